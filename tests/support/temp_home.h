@@ -1,0 +1,34 @@
+#pragma once
+// A temporary program directory for one test: sets TORGAL_HOME (and the XDG folders the program
+// writes to) for the test's lifetime and removes everything afterwards.
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+namespace torgal::test {
+
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+    // Copies a fixture file of tests/fixtures into the directory (optionally under another name).
+    QString copyFixture(const QString& fixture, const QString& as = {}) const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldConfig_, oldData_;
+};
+
+// Reads a whole file; empty when it cannot be read.
+QByteArray readAll(const QString& path);
+// Writes a whole file, creating its folder; fails the test when it cannot.
+void writeAll(const QString& path, const QByteArray& bytes);
+
+} // namespace torgal::test
