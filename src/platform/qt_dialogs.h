@@ -1,0 +1,31 @@
+#pragma once
+// Dialogs on Qt widgets: message boxes with the Russian captions and buttons, input box,
+// file, colour and font dialogs.
+
+#include "data/dialogs.h"
+
+class QWidget;
+
+namespace torgal {
+
+class QtDialogs final : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void setParent(QWidget* parent) { parent_ = parent; }
+
+    Answer message(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) override;
+    void showMessage(const QString& text) override;
+    QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override;
+    std::optional<QString> openFile(const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<QString> saveFile(const QString& caption, const QString& dir, const QString& filter) override;
+    std::optional<WinColor> chooseColor(WinColor initial) override;
+    std::optional<FontSpec> chooseFont(const FontSpec& initial) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Caption of a message box of the given kind.
+QString messageCaption(MsgKind kind);
+
+} // namespace torgal

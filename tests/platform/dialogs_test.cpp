@@ -1,0 +1,70 @@
+#include "platform/colors.h"
+#include "platform/qt_dialogs.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace torgal;
+
+namespace {
+// Presses the button with `buttonText` on the next message box, remembering its caption and text.
+struct BoxAnswerer {
+    QString caption, text;
+    QStringList buttons;
+    void pressNext(const QString& buttonText) {
+        QTimer::singleShot(0, [this, buttonText] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            caption = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == buttonText)
+                    b->click();
+        });
+    }
+};
+} // namespace
+
+TEST(QtDialogs, MessageBoxesHaveRussianCaptionsAndButtons) {
+    QtDialogs dialogs;
+    struct Case {
+        MsgKind kind;
+        const char* caption;
+    } cases[] = {{MsgKind::Error, "Ошибка"},
+                 {MsgKind::Warning, "Предупреждение"},
+                 {MsgKind::Confirmation, "Подтверждение"},
+                 {MsgKind::Information, "Информация"}};
+    for (const Case& c : cases) {
+        BoxAnswerer answerer;
+        answerer.pressNext("OK");
+        EXPECT_EQ(dialogs.message(c.kind, QString::fromUtf8("Строка 1\rСтрока 2")), Answer::Ok);
+        EXPECT_EQ(answerer.caption, QString::fromUtf8(c.caption));
+        EXPECT_EQ(answerer.text, QString::fromUtf8("Строка 1\nСтрока 2"));
+        EXPECT_EQ(answerer.buttons, QStringList{"OK"});
+    }
+}
+
+TEST(QtDialogs, OkCancelReturnsTheButtonPressed) {
+    QtDialogs dialogs;
+    BoxAnswerer answerer;
+    answerer.pressNext(QString::fromUtf8("Отмена"));
+    EXPECT_EQ(dialogs.message(MsgKind::Confirmation, "?", MsgButtons::OkCancel), Answer::Cancel);
+    EXPECT_EQ(answerer.buttons, (QStringList{"OK", QString::fromUtf8("Отмена")}));
+    answerer.pressNext("OK");
+    EXPECT_EQ(dialogs.message(MsgKind::Confirmation, "?", MsgButtons::OkCancel), Answer::Ok);
+}
+
+TEST(Colors, SettingsValuesMapToQtColours) {
+    EXPECT_EQ(toQColor(0x0000FF), QColor(255, 0, 0));
+    EXPECT_EQ(toQColor(0xFF0000), QColor(0, 0, 255));
+    EXPECT_EQ(fromQColor(QColor(0x12, 0x34, 0x56)), 0x563412);
+    // Button face (system colour 15) and window text (8) come from the palette.
+    EXPECT_EQ(toQColor(-2147483633), QApplication::palette().color(QPalette::Button));
+    EXPECT_EQ(toQColor(-2147483640), QApplication::palette().color(QPalette::Text));
+}
