@@ -1,0 +1,112 @@
+// torgal-base: makes and inspects information bases from the command line.
+//   torgal-base new DIR                  an empty information base in DIR
+//   torgal-base demo DIR                 a demo base with forty products and one day's figures
+//   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
+//   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+
+#include "data/base_tables.h"
+#include "data/dbf_table.h"
+#include "data/errors.h"
+#include "data/formats.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <cstdio>
+
+using namespace torgal;
+
+namespace {
+
+int usage() {
+    std::fputs("Использование:\n"
+               "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
+               "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
+               "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
+               stderr);
+    return 2;
+}
+
+QString cellText(const DbfTable& t, const FieldDef& f) {
+    switch (f.type) {
+    case FieldType::Numeric:
+    case FieldType::Float:
+    case FieldType::Double:
+        if (t.asString(f.name).trimmed().isEmpty())
+            return {};
+        if (f.type != FieldType::Double && f.decimals == 0)
+            return fmt::integer(t.asInteger(f.name));
+        return fmt::general(t.asFloat(f.name));
+    case FieldType::Integer:
+    case FieldType::AutoInc:
+        return fmt::integer(t.asInteger(f.name));
+    case FieldType::Date: {
+        const QDate d = t.asDate(f.name);
+        return d.isValid() ? fmt::shortDate(d) : QString();
+    }
+    case FieldType::Logical:
+        return t.asString(f.name).trimmed().isEmpty() ? QString() : (t.asBool(f.name) ? "T" : "F");
+    default: {
+        QString s = t.asString(f.name);
+        s.replace(QLatin1Char('\t'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        return s;
+    }
+    }
+}
+
+int dump(const QString& path) {
+    const QFileInfo fi(path);
+    DbfTable t;
+    t.open(fi.absolutePath(), fi.fileName());
+    QTextStream out(stdout);
+    out.setEncoding(QStringConverter::Utf8);
+    QStringList names;
+    for (const FieldDef& f : t.fieldDefs())
+        names << f.name;
+    out << names.join(QLatin1Char('\t')) << '\n';
+    for (t.first(); !t.eof(); t.next()) {
+        QStringList row;
+        for (const FieldDef& f : t.fieldDefs())
+            row << cellText(t, f);
+        out << row.join(QLatin1Char('\t')) << '\n';
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usage();
+    const QString cmd = args[0];
+    try {
+        if (cmd == "new" && args.size() == 2) {
+            QDir().mkpath(args[1]);
+            tables::createEmptyBase(args[1]);
+            return 0;
+        }
+        if (cmd == "demo" && args.size() == 2) {
+            tables::createDemoBase(args[1], QDate::currentDate());
+            return 0;
+        }
+        if (cmd == "register" && args.size() == 4) {
+            tables::registerBase(args[1], args[2], args[3]);
+            return 0;
+        }
+        if (cmd == "dump" && args.size() == 2)
+            return dump(args[1]);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "torgal-base: %s\n", e.what());
+        return 1;
+    }
+    return usage();
+}
