@@ -2,7 +2,10 @@
 // Number, date and time texts, fixed for every locale: decimal comma, no thousands separator,
 // dd.MM.yyyy dates, H:mm:ss times. Values are formatted the way the original toolkit did: first
 // written with 18 significant digits, then rounded to the asked digits with halves away from zero,
-// so 3 * 1,15 shows 3,45 and 2,675 shows 2,68.
+// so 3 * 1,15 shows 3,45 and 2,675 shows 2,68. A value that is exactly a double and not a whole
+// number (a table field, a double computation) is first taken to 15 significant digits instead,
+// the digits a double really holds, so the double nearest to 2,675 shows 2,68 as well.
+// Infinities and NaN show as "INF", "-INF", "NAN". A value that rounds to zero shows no minus sign.
 
 #include <QDate>
 #include <QString>
@@ -49,7 +52,7 @@ QString shortDate(const QDate& date);
 QDate toDate(QStringView text); // throws ConversionError
 bool tryToDate(QStringView text, QDate& out);
 
-// Long time H:mm:ss.
+// Long time H:mm:ss; reading takes H:mm and H:mm:ss with one or two digits per part.
 QString longTime(const QTime& time);
 QTime toTime(QStringView text); // throws ConversionError
 
