@@ -1,10 +1,18 @@
 #pragma once
 // dBase table access. A table is read whole into memory when opened (raw records, decoded on
 // demand) and written back atomically (temporary file, fsync, rename) by flush() and close().
-// Reads dBase III, IV and 7 tables; creates dBase III+/IV style tables (version 0x03) with the
-// Windows-1251 language driver byte. Deleted records are skipped on reading and dropped on writing.
+// Reads dBase III, IV and 7 tables (and the plain field types of FoxPro tables); creates
+// dBase III+/IV style tables (version 0x03) with the Windows-1251 language driver byte.
+// Deleted records are skipped on reading and dropped on writing.
+//
+// Rewriting an existing table keeps its header as it was (version, level-7 descriptors, language
+// driver, every field descriptor) apart from the date, the record count and the production-index
+// flags: the layer does not maintain .MDX files, so a table flagged as having one loses the flag
+// and the index file when it is written (an index no longer matching its table breaks other
+// programs). Bytes of fields the program does not set stay as they were in each record.
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -34,18 +42,20 @@ struct FieldDef {
     bool operator==(const FieldDef&) const = default;
 };
 
-// The field kinds the program creates, with their widths and decimals (the one place they are chosen).
+// The field kinds the program creates, with their widths and decimals (the one place they are
+// chosen; the table of choices is beside their definitions in dbf_table.cpp).
 namespace fields {
 FieldDef text(const QString& name, int width);
-FieldDef whole(const QString& name);    // numeric, whole: N(11,0)
+FieldDef whole(const QString& name);      // numeric, whole: N(11,0)
 FieldDef smallWhole(const QString& name); // numeric, whole, small: N(6,0)
-FieldDef floating(const QString& name); // numeric with decimals: N(20,4)
-FieldDef integer(const QString& name);  // "integer" field of new tables: N(11,0)
-FieldDef date(const QString& name);     // D(8)
-FieldDef logical(const QString& name);  // L(1)
+FieldDef floating(const QString& name);   // numeric with decimals: N(20,4)
+FieldDef integer(const QString& name);    // "integer" field of new tables: N(11,0)
+FieldDef date(const QString& name);       // D(8)
+FieldDef logical(const QString& name);    // L(1)
 } // namespace fields
 
 // A production index tag the table is created with (the catalogue's SORT tag on NAIM).
+// Accepted by create(); the index file itself is not written yet (see create()).
 struct IndexDef {
     QString tag;
     QString expression;
@@ -65,12 +75,17 @@ public:
     static QString resolve(const QString& dir, const QString& name);
     static bool exists(const QString& dir, const QString& name);
     // Makes the table anew, empty, with exactly these fields (replacing an existing one).
+    // TableError for a field list dBase cannot hold (bad name, width, duplicate, none at all).
+    // Index definitions are accepted, but no .MDX is written: the table is created without the
+    // production-index flag and a stale .MDX beside it is removed.
     static void create(const QString& dir, const QString& name, const QList<FieldDef>& fields,
                        const QList<IndexDef>& indexes = {});
 
-    void open(const QString& dir, const QString& name); // TableError when missing or broken
-    void close();                                       // writes pending changes, then closes
-    void flush();                                       // writes pending changes, stays open
+    // TableError when missing or broken; on failure the object stays closed (and so never
+    // writes the file). Opening while another table is open closes that one first.
+    void open(const QString& dir, const QString& name);
+    void close(); // writes pending changes, then closes (closed even when the write throws)
+    void flush(); // writes pending changes, stays open
     bool isOpen() const;
     bool isModified() const;
     QString path() const;
@@ -80,7 +95,8 @@ public:
     const QList<FieldDef>& fieldDefs() const;
     int fieldIndex(const QString& name) const; // -1 when the table has no such field
 
-    // Cursor in physical order.
+    // Cursor in physical order. After next() on the last record eof() is true and the last
+    // record stays current (as in the toolkit); eof() is also true for an empty table.
     void first();
     void next();
     void last();
@@ -88,22 +104,45 @@ public:
     int recNo() const; // 0-based position of the cursor
     void moveTo(int recNo);
 
-    // Reading a field of the current record by name (TableError for an unknown field,
-    // ConversionError naming the file, record and field when a numeric text is garbage).
-    QString asString(const QString& field) const; // trailing blanks removed for character fields
+    // Reading a field of the current record by name (TableError for an unknown field or when
+    // there is no current record, ConversionError naming the file, record and field when a
+    // stored value is garbage). The int overloads take a field index (0-based), for loops that
+    // look the index up once.
+    QString asString(const QString& field) const; // trailing blanks removed for character fields;
+                                                  // numbers as "12,5" (general, decimal comma);
+                                                  // dates dd.MM.yyyy; blank -> empty text
     qint64 asInteger(const QString& field) const; // blank -> 0; a fraction is truncated
     long double asFloat(const QString& field) const; // blank -> 0
     QDate asDate(const QString& field) const;     // blank -> invalid date
-    bool asBool(const QString& field) const;
+    QDateTime asDateTime(const QString& field) const; // '@' and D fields; blank -> invalid
+    bool asBool(const QString& field) const;      // L: T/t/Y/y; numbers: not zero
+    bool isNull(const QString& field) const;      // blank (text: only blanks; binary: all zero)
 
-    // Changing the current record in place.
+    QString asString(int field) const;
+    qint64 asInteger(int field) const;
+    long double asFloat(int field) const;
+    QDate asDate(int field) const;
+    QDateTime asDateTime(int field) const;
+    bool asBool(int field) const;
+    bool isNull(int field) const;
+
+    // Changing the current record in place. Values go straight into the record; post() ends the
+    // edit. Setting a field outside edit() starts the edit implicitly.
+    // Numbers are written with '.' as decimal point, right-justified, with the field's decimals
+    // (rounded half away from zero after rounding to 18 significant digits). A value too wide
+    // for its field raises TableError naming the file, field and value; texts longer than a
+    // character field are cut to its width. A text given for a numeric field is converted
+    // ("," or "." as separator; empty = blank) and raises ConversionError when it is no number.
     void edit();
-    void setField(const QString& field, const QVariant& value); // QString, integers, double, QDate, bool
+    void setField(const QString& field, const QVariant& value); // QString, integers, double, QDate,
+                                                                 // QDateTime, bool; null = blank
     void setFloat(const QString& field, long double value);
+    void setField(int field, const QVariant& value);
+    void setFloat(int field, long double value);
     void post();
 
     // A new record at the end holding `values` in field order (fields not given stay empty);
-    // the cursor moves to it.
+    // the cursor moves to it. When a value cannot be stored nothing is appended.
     void append(const QList<QVariant>& values = {});
     // Removes the current record; the cursor moves to the following record, or to the new last one.
     void remove();
