@@ -16,7 +16,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <unordered_map>
+#include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 #include <fcntl.h>
@@ -85,37 +86,149 @@ struct FieldInfo {
     int descriptor = 0; // offset of the field descriptor in the header
 };
 
-// Case-insensitive hashing of field names without building upper-case copies.
-inline char16_t foldCase(QChar c) {
-    const char16_t u = c.unicode();
+// Case-insensitive field lookup: an open-addressing table over folded names, probed straight
+// from the caller's string (Latin-1, UTF-8 or UTF-16) without building a copy of it.
+inline char16_t foldCase(char16_t u) {
     if (u < 0x80)
         return (u >= 'a' && u <= 'z') ? char16_t(u - 32) : u;
-    return c.toUpper().unicode();
+    return QChar(u).toUpper().unicode();
 }
-struct CiHash {
-    size_t operator()(const QString& s) const noexcept {
+
+class NameIndex {
+public:
+    // Field i gets name names[i]; of equal names the first wins.
+    void build(const QList<FieldDef>& defs) {
+        names_.clear();
+        hashes_.clear();
+        size_t size = 8;
+        while (size < size_t(defs.size()) * 2)
+            size *= 2;
+        slots_.assign(size, 0);
+        for (qsizetype i = 0; i < defs.size(); ++i) {
+            std::u16string folded;
+            for (QChar c : defs[i].name)
+                folded += foldCase(c.unicode());
+            const size_t h = hash(folded.data(), folded.size());
+            names_.push_back(folded);
+            hashes_.push_back(h);
+            if (probe(h, folded.data(), folded.size()) < 0) {
+                size_t at = h & (slots_.size() - 1);
+                while (slots_[at] != 0)
+                    at = (at + 1) & (slots_.size() - 1);
+                slots_[at] = int(i) + 1;
+            }
+        }
+    }
+
+    int find(QAnyStringView name) const {
+        return name.visit([this](auto view) -> int {
+            using View = decltype(view);
+            if constexpr (std::is_same_v<View, QStringView>) {
+                return lookup(view.utf16(), size_t(view.size()));
+            } else {
+                const auto* bytes = reinterpret_cast<const unsigned char*>(view.data());
+                const size_t n = size_t(view.size());
+                char16_t buf[64];
+                if (n > std::size(buf))
+                    return lookupSlow(view.toString());
+                for (size_t i = 0; i < n; ++i) {
+                    if (bytes[i] >= 0x80 && !std::is_same_v<View, QLatin1StringView>)
+                        return lookupSlow(view.toString()); // UTF-8 beyond ASCII
+                    buf[i] = bytes[i];
+                }
+                return lookup(buf, n);
+            }
+        });
+    }
+
+private:
+    template <class Unit> static size_t hash(const Unit* s, size_t n) {
         size_t h = 1469598103934665603ull;
-        for (QChar c : s)
-            h = (h ^ foldCase(c)) * 1099511628211ull;
+        for (size_t i = 0; i < n; ++i)
+            h = (h ^ foldCase(char16_t(s[i]))) * 1099511628211ull;
         return h;
     }
-};
-struct CiEqual {
-    bool operator()(const QString& a, const QString& b) const noexcept {
-        if (a.size() != b.size())
-            return false;
-        for (qsizetype i = 0; i < a.size(); ++i)
-            if (foldCase(a[i]) != foldCase(b[i]))
-                return false;
-        return true;
+    int lookupSlow(const QString& s) const { return lookup(QStringView(s).utf16(), size_t(s.size())); }
+    int lookup(const char16_t* s, size_t n) const {
+        if (slots_.empty())
+            return -1;
+        return probe(hash(s, n), s, n);
     }
+    int probe(size_t h, const char16_t* s, size_t n) const {
+        for (size_t at = h & (slots_.size() - 1); slots_[at] != 0; at = (at + 1) & (slots_.size() - 1)) {
+            const int f = slots_[at] - 1;
+            if (hashes_[size_t(f)] != h || names_[size_t(f)].size() != n)
+                continue;
+            const std::u16string& name = names_[size_t(f)];
+            size_t i = 0;
+            while (i < n && name[i] == foldCase(s[i]))
+                ++i;
+            if (i == n)
+                return f;
+        }
+        return -1;
+    }
+
+    std::vector<std::u16string> names_; // folded, by field index
+    std::vector<size_t> hashes_;
+    std::vector<int> slots_; // field index + 1; 0 = empty
 };
 
-// A byte the record buffer does not zero when it grows.
-struct RawByte {
-    char c;
-    RawByte() noexcept {} // NOLINT: deliberately leaves c uninitialised
+// The live records, one after another. Growing leaves the new bytes uninitialised (they are
+// always written right away), so loading a table costs no extra pass over its records.
+class RecordBuffer {
+public:
+    RecordBuffer() = default;
+    RecordBuffer(const RecordBuffer&) = delete;
+    RecordBuffer& operator=(const RecordBuffer&) = delete;
+    ~RecordBuffer() { std::free(p_); }
+    char* data() { return p_; }
+    const char* data() const { return p_; }
+    size_t size() const { return size_; }
+    void resize(size_t n) {
+        if (n > capacity_) {
+            const size_t c = std::max({n, capacity_ * 2, size_t(4096)});
+            auto* q = static_cast<char*>(std::realloc(p_, c));
+            if (!q)
+                throw std::bad_alloc();
+            p_ = q;
+            capacity_ = c;
+        }
+        size_ = n;
+    }
+    void clear() { size_ = 0; }
+
+private:
+    char* p_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
+
+// Windows-1251 bytes of U+0000..U+04FF (Latin-1 and Cyrillic), memoised from the codec so the
+// writer does not go through its lookup for every character.
+const std::array<char, 0x500>& encodeTable() {
+    static const std::array<char, 0x500> table = [] {
+        std::array<char, 0x500> t{};
+        for (size_t u = 0; u < t.size(); ++u)
+            t[u] = cp1251::encodeChar(QChar(char16_t(u)));
+        return t;
+    }();
+    return table;
+}
+
+// Length of a field's text without trailing blanks (spaces or NULs).
+inline int trimmedLength(const char* p, int n) {
+    while (n >= 8) {
+        quint64 w;
+        std::memcpy(&w, p + n - 8, 8);
+        if (w != 0x2020202020202020ull)
+            break;
+        n -= 8;
+    }
+    while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
+        --n;
+    return n;
+}
 
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 
@@ -391,6 +504,19 @@ int formatDecimal(const Decimal& d, int decimals, char* buf, int cap) {
                 return -1;
             r *= 10;
         }
+    } else if (d.n <= u128(~0ull)) { // the usual case, in 64 bits
+        const int drop = d.scale - decimals;
+        const auto n = static_cast<unsigned long long>(d.n);
+        if (drop >= 20) {
+            r = 0; // n < 2^64 < 10^20 / 2: rounds to zero
+        } else {
+            const unsigned long long div = kPow10u[size_t(drop)];
+            unsigned long long q = n / div;
+            const unsigned long long rem = n - q * div;
+            if (rem >= div - rem)
+                ++q;
+            r = q;
+        }
     } else {
         const int drop = d.scale - decimals;
         if (drop >= 39) {
@@ -407,16 +533,22 @@ int formatDecimal(const Decimal& d, int decimals, char* buf, int cap) {
     }
     char digits[48];
     int n = 0;
-    do {
-        digits[n++] = char('0' + int(r % 10));
-        r /= 10;
-    } while (r != 0);
+    if (r <= u128(~0ull)) {
+        auto r64 = static_cast<unsigned long long>(r);
+        do {
+            digits[n++] = char('0' + int(r64 % 10));
+            r64 /= 10;
+        } while (r64 != 0);
+    } else {
+        do {
+            digits[n++] = char('0' + int(r % 10));
+            r /= 10;
+        } while (r != 0);
+    }
+    const bool zero = (n == 1 && digits[0] == '0');
     while (n <= decimals)
         digits[n++] = '0';
-    bool allZero = true;
-    for (int i = 0; i < n && allZero; ++i)
-        allZero = digits[i] == '0';
-    const bool minus = d.negative && !allZero;
+    const bool minus = d.negative && !zero;
     const int len = n + (minus ? 1 : 0) + (decimals > 0 ? 1 : 0);
     if (len > cap)
         return -1;
@@ -716,26 +848,26 @@ struct DbfTable::Impl {
     int recLen = 0;
     QList<FieldDef> defs;
     std::vector<FieldInfo> info;
-    std::unordered_map<QString, int, CiHash, CiEqual> byName;
+    NameIndex byName;
 
-    std::vector<RawByte> data; // the live records, recLen bytes each, deletion flag ' '
+    RecordBuffer data; // the live records, recLen bytes each, deletion flag ' '
     int count = 0;
 
     QString file() const { return nativePath(path); }
 
-    char* rec(int i) { return &data[size_t(i) * size_t(recLen)].c; }
-    const char* rec(int i) const { return &data[size_t(i) * size_t(recLen)].c; }
+    char* rec(int i) { return data.data() + size_t(i) * size_t(recLen); }
+    const char* rec(int i) const { return data.data() + size_t(i) * size_t(recLen); }
 
     void requireOpen() const {
         if (!open)
             throw TableError(QStringLiteral("Таблица не открыта"));
     }
-    int field(const QString& name) const {
+    int field(QAnyStringView name) const {
         requireOpen();
-        const auto it = byName.find(name);
-        if (it == byName.end())
-            throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(file(), name));
-        return it->second;
+        const int f = byName.find(name);
+        if (f < 0)
+            throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(file(), name.toString()));
+        return f;
     }
     void checkIndex(int f) const {
         requireOpen();
@@ -882,12 +1014,8 @@ struct DbfTable::Impl {
     QString text(int f, const char* p) const {
         const FieldInfo& fi = info[size_t(f)];
         switch (fi.codec) {
-        case Codec::Text: {
-            int n = fi.width;
-            while (n > 0 && isBlankByte(p[n - 1]))
-                --n;
-            return cp1251::decode(QByteArrayView(p, n));
-        }
+        case Codec::Text:
+            return cp1251::decode(QByteArrayView(p, trimmedLength(p, fi.width)));
         case Codec::Number: {
             long double v;
             bool blank;
@@ -954,8 +1082,10 @@ struct DbfTable::Impl {
     void putText(int f, char* p, QStringView s) const {
         const FieldInfo& fi = info[size_t(f)];
         const int n = int(std::min<qsizetype>(s.size(), fi.width));
+        const auto& table = encodeTable();
+        const char16_t* u = s.utf16();
         for (int i = 0; i < n; ++i)
-            p[i] = cp1251::encodeChar(s[i]);
+            p[i] = u[i] < table.size() ? table[u[i]] : cp1251::encodeChar(QChar(u[i]));
         std::memset(p + n, ' ', size_t(fi.width - n));
     }
 
@@ -1113,10 +1243,17 @@ struct DbfTable::Impl {
                 putDate(f, p, dt.date());
             return;
         }
+        case QMetaType::QString:
+            putString(f, p, *static_cast<const QString*>(value.constData()));
+            return;
         default:
             break;
         }
-        const QString s = value.toString();
+        putString(f, p, value.toString());
+    }
+
+    void putString(int f, char* p, const QString& s) const {
+        const FieldInfo& fi = info[size_t(f)];
         switch (fi.codec) {
         case Codec::Text:
             putText(f, p, s);
@@ -1247,7 +1384,6 @@ void DbfTable::Impl::load(const QString& filePath) {
 
     defs.clear();
     info.clear();
-    byName.clear();
     int offset = 1;
     for (int pos = descStart; pos + descSize <= headerLen && h[pos] != 0x0D; pos += descSize) {
         const int nameLen = level7 ? 32 : 11;
@@ -1310,13 +1446,12 @@ void DbfTable::Impl::load(const QString& filePath) {
                              .arg(fieldName, QString(QLatin1Char(type)))
                              .arg(width));
         offset += width;
-        const int index = int(defs.size());
         defs.append(FieldDef{fieldName, FieldType(type), width, (type == 'N' || type == 'F') ? decimals : 0});
         info.push_back(fi);
-        byName.emplace(fieldName, index); // the first of equal names wins
     }
     if (defs.isEmpty())
         throw broken(QStringLiteral("в заголовке нет ни одного поля"));
+    byName.build(defs);
     if (offset != recLen)
         throw broken(QStringLiteral("длина записи %1 не равна сумме ширин полей плюс 1 (%2)").arg(recLen).arg(offset));
     const qint64 needed = qint64(headerLen) + qint64(declared) * recLen;
@@ -1329,17 +1464,18 @@ void DbfTable::Impl::load(const QString& filePath) {
         throw broken(QStringLiteral("слишком много записей (%1)").arg(declared));
 
     data.resize(size_t(declared) * size_t(recLen));
-    if (!data.empty())
+    if (data.size() > 0)
         readAt(data.data(), data.size(), headerLen);
     // Drop deleted records, compacting in place.
     size_t live = 0;
     for (size_t i = 0; i < declared; ++i) {
-        const char* r = &data[i * size_t(recLen)].c;
+        const char* r = data.data() + i * size_t(recLen);
         if (*r == '*')
             continue;
+        char* to = data.data() + live * size_t(recLen);
         if (live != i)
-            std::memmove(&data[live * size_t(recLen)].c, r, size_t(recLen));
-        data[live * size_t(recLen)].c = ' ';
+            std::memmove(to, r, size_t(recLen));
+        *to = ' ';
         ++live;
     }
     data.resize(live * size_t(recLen));
@@ -1524,10 +1660,7 @@ QString DbfTable::path() const { return d->path; }
 int DbfTable::recordCount() const { return d->count; }
 int DbfTable::fieldCount() const { return int(d->defs.size()); }
 const QList<FieldDef>& DbfTable::fieldDefs() const { return d->defs; }
-int DbfTable::fieldIndex(const QString& name) const {
-    const auto it = d->byName.find(name);
-    return it == d->byName.end() ? -1 : it->second;
-}
+int DbfTable::fieldIndex(QAnyStringView name) const { return d->byName.find(name); }
 
 void DbfTable::first() {
     d->requireOpen();
@@ -1580,13 +1713,13 @@ bool DbfTable::asBool(int f) const {
 }
 bool DbfTable::isNull(int f) const { return d->null(f, d->current(f)); }
 
-QString DbfTable::asString(const QString& field) const { return asString(d->field(field)); }
-qint64 DbfTable::asInteger(const QString& field) const { return asInteger(d->field(field)); }
-long double DbfTable::asFloat(const QString& field) const { return asFloat(d->field(field)); }
-QDate DbfTable::asDate(const QString& field) const { return asDate(d->field(field)); }
-QDateTime DbfTable::asDateTime(const QString& field) const { return asDateTime(d->field(field)); }
-bool DbfTable::asBool(const QString& field) const { return asBool(d->field(field)); }
-bool DbfTable::isNull(const QString& field) const { return isNull(d->field(field)); }
+QString DbfTable::asString(QAnyStringView field) const { return asString(d->field(field)); }
+qint64 DbfTable::asInteger(QAnyStringView field) const { return asInteger(d->field(field)); }
+long double DbfTable::asFloat(QAnyStringView field) const { return asFloat(d->field(field)); }
+QDate DbfTable::asDate(QAnyStringView field) const { return asDate(d->field(field)); }
+QDateTime DbfTable::asDateTime(QAnyStringView field) const { return asDateTime(d->field(field)); }
+bool DbfTable::asBool(QAnyStringView field) const { return asBool(d->field(field)); }
+bool DbfTable::isNull(QAnyStringView field) const { return isNull(d->field(field)); }
 
 void DbfTable::edit() {
     d->requireOpen();
@@ -1603,8 +1736,8 @@ void DbfTable::setFloat(int f, long double value) {
     d->checkIndex(f);
     d->putFloat(f, d->currentForWrite(f), value);
 }
-void DbfTable::setField(const QString& field, const QVariant& value) { setField(d->field(field), value); }
-void DbfTable::setFloat(const QString& field, long double value) { setFloat(d->field(field), value); }
+void DbfTable::setField(QAnyStringView field, const QVariant& value) { setField(d->field(field), value); }
+void DbfTable::setFloat(QAnyStringView field, long double value) { setFloat(d->field(field), value); }
 
 void DbfTable::post() {
     d->requireOpen();
@@ -1644,7 +1777,7 @@ void DbfTable::append(const QList<QVariant>& values) {
     }
     const size_t at = d->data.size();
     d->data.resize(at + size_t(d->recLen));
-    std::memcpy(&d->data[at].c, record.data(), size_t(d->recLen));
+    std::memcpy(d->data.data() + at, record.data(), size_t(d->recLen));
     ++d->count;
     d->cursor = d->count - 1;
     d->eof = false;
@@ -1658,7 +1791,7 @@ void DbfTable::remove() {
         throw TableError(QStringLiteral("Таблица %1 пуста: нечего удалять").arg(d->file()));
     const size_t len = size_t(d->recLen);
     const size_t at = size_t(d->cursor) * len;
-    std::memmove(&d->data[at].c, &d->data[at].c + len, d->data.size() - at - len);
+    std::memmove(d->data.data() + at, d->data.data() + at + len, d->data.size() - at - len);
     d->data.resize(d->data.size() - len);
     --d->count;
     if (d->cursor >= d->count)

@@ -11,6 +11,7 @@
 // and the index file when it is written (an index no longer matching its table breaks other
 // programs). Bytes of fields the program does not set stay as they were in each record.
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -93,7 +94,9 @@ public:
     int recordCount() const;
     int fieldCount() const;
     const QList<FieldDef>& fieldDefs() const;
-    int fieldIndex(const QString& name) const; // -1 when the table has no such field
+    // Field names are looked up without regard to case and without copying the name, so any
+    // string type works: "KOD", u"KOD", QStringLiteral("KOD"), a QString.
+    int fieldIndex(QAnyStringView name) const; // -1 when the table has no such field
 
     // Cursor in physical order. After next() on the last record eof() is true and the last
     // record stays current (as in the toolkit); eof() is also true for an empty table.
@@ -108,15 +111,15 @@ public:
     // there is no current record, ConversionError naming the file, record and field when a
     // stored value is garbage). The int overloads take a field index (0-based), for loops that
     // look the index up once.
-    QString asString(const QString& field) const; // trailing blanks removed for character fields;
+    QString asString(QAnyStringView field) const; // trailing blanks removed for character fields;
                                                   // numbers as "12,5" (general, decimal comma);
                                                   // dates dd.MM.yyyy; blank -> empty text
-    qint64 asInteger(const QString& field) const; // blank -> 0; a fraction is truncated
-    long double asFloat(const QString& field) const; // blank -> 0
-    QDate asDate(const QString& field) const;     // blank -> invalid date
-    QDateTime asDateTime(const QString& field) const; // '@' and D fields; blank -> invalid
-    bool asBool(const QString& field) const;      // L: T/t/Y/y; numbers: not zero
-    bool isNull(const QString& field) const;      // blank (text: only blanks; binary: all zero)
+    qint64 asInteger(QAnyStringView field) const; // blank -> 0; a fraction is truncated
+    long double asFloat(QAnyStringView field) const; // blank -> 0
+    QDate asDate(QAnyStringView field) const;     // blank -> invalid date
+    QDateTime asDateTime(QAnyStringView field) const; // '@' and D fields; blank -> invalid
+    bool asBool(QAnyStringView field) const;      // L: T/t/Y/y; numbers: not zero
+    bool isNull(QAnyStringView field) const;      // blank (text: only blanks; binary: all zero)
 
     QString asString(int field) const;
     qint64 asInteger(int field) const;
@@ -134,9 +137,9 @@ public:
     // character field are cut to its width. A text given for a numeric field is converted
     // ("," or "." as separator; empty = blank) and raises ConversionError when it is no number.
     void edit();
-    void setField(const QString& field, const QVariant& value); // QString, integers, double, QDate,
+    void setField(QAnyStringView field, const QVariant& value); // QString, integers, double, QDate,
                                                                  // QDateTime, bool; null = blank
-    void setFloat(const QString& field, long double value);
+    void setFloat(QAnyStringView field, long double value);
     void setField(int field, const QVariant& value);
     void setFloat(int field, long double value);
     void post();

@@ -119,6 +119,72 @@ TEST(DbfRead, FoxProIntegerIsLittleEndian) {
     EXPECT_EQ(t.asInteger("N"), -2);
 }
 
+TEST(DbfRead, MemoFieldGivesItsBlockNumber) {
+    TempHome home;
+    DbfBuilder b;
+    b.version = 0x83;
+    b.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
+    b.record({"a", "        17"}).record({"b", ""});
+    writeAll(home.file("M.DBF"), b.build());
+    DbfTable t;
+    t.open(home.path(), "M");
+    EXPECT_EQ(t.fieldDefs()[1].type, FieldType::Memo);
+    EXPECT_EQ(t.asString("NOTES"), u"17");
+    EXPECT_EQ(t.asInteger("NOTES"), 17);
+    EXPECT_THROW(t.setField("NOTES", 5), TableError);
+    t.setField("NAME", "c");
+    t.close();
+    EXPECT_EQ(fieldBytes(readAll(home.file("M.DBF")), 0, 5, 10), QByteArray("        17"));
+}
+
+TEST(DbfRead, RecordsStartAtTheHeaderLength) {
+    // Descriptors end at 0x0D or at the header's end; whatever follows the terminator inside
+    // the header (FoxPro's backlink, level-7 properties) is skipped and kept.
+    const QByteArray plain = goodsTable().build();
+    const int headerLen = le16(plain, 8);
+    QByteArray padded = plain;
+    padded.insert(headerLen, QByteArray(263, '\x07'));
+    padded[8] = char((headerLen + 263) & 0xFF);
+    padded[9] = char((headerLen + 263) >> 8);
+    QByteArray unterminated = plain;
+    unterminated.remove(headerLen - 1, 1);
+    unterminated[8] = char(headerLen - 1);
+    for (const QByteArray& bytes : {padded, unterminated}) {
+        TempHome home;
+        writeAll(home.file("G.DBF"), bytes);
+        {
+            DbfTable t;
+            t.open(home.path(), "G");
+            ASSERT_EQ(t.recordCount(), 2);
+            EXPECT_EQ(t.asString("NAIM"), u"Молоко");
+            t.last();
+            EXPECT_EQ(t.asFloat("PRICE"), 3.75L);
+            t.setField("KOD", 4);
+        }
+        const QByteArray f = readAll(home.file("G.DBF"));
+        const int len = le16(bytes, 8);
+        EXPECT_EQ(f.mid(8, len - 8), bytes.mid(8, len - 8));
+        EXPECT_EQ(fieldBytes(f, 1, 1, 5), QByteArray("    4"));
+    }
+}
+
+TEST(DbfRead, CyrillicFieldNamesMatchWithoutCase) {
+    TempHome home;
+    DbfBuilder b;
+    b.fields = {{cp1251::encode(u"ЦЕНА").toStdString(), 'N', 6, 2}, {"Kod", 'N', 3}};
+    b.record({"1.25", "7"});
+    writeAll(home.file("C.DBF"), b.build());
+    DbfTable t;
+    t.open(home.path(), "C");
+    EXPECT_EQ(t.fieldDefs()[0].name, u"ЦЕНА");
+    EXPECT_EQ(t.asFloat("цена"), 1.25L);
+    EXPECT_EQ(t.asFloat(u"Цена"), 1.25L);
+    EXPECT_EQ(t.asInteger(QLatin1String("kOD")), 7);
+    EXPECT_EQ(t.asInteger(QStringLiteral("KOD")), 7);
+    EXPECT_EQ(t.fieldIndex("ЦЕН"), -1);
+    EXPECT_EQ(t.fieldIndex("KO"), -1);
+}
+
 // dBase 7: 48-byte descriptors after the 32-byte language driver name, binary fields.
 DbfBuilder level7Table() {
     DbfBuilder b;
