@@ -3,8 +3,11 @@
 // 16 fields of 1.DBF). Reading decodes every field as the program does (numbers as numbers,
 // text as Windows-1251-decoded QString); writing sets every field of every record and saves.
 // Our save includes the atomic replace with fsync; shapelib rewrites the file in place.
+// The catalogue is also saved with its production index (SPR.MDX, tag SORT on NAIM,
+// descending), which is rebuilt from the records at every save.
 #include "data/codec.h"
 #include "data/dbf_table.h"
+#include "data/mdx_index.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,6 +127,18 @@ struct Data {
                 t.setField("TNAIM", r.name);
             }
         }
+        // The catalogue once more, as the program keeps it: with its production index.
+        DbfTable::create(dir.path(), "SPR_IDX", spr, {IndexDef{"SORT", "NAIM", true}});
+        {
+            DbfTable t;
+            t.open(dir.path(), "SPR_IDX");
+            for (const auto& r : catalogue) {
+                QList<QVariant> v = {double(r.razd), double(r.kod)};
+                for (const QString& s : r.text)
+                    v << s;
+                t.append(v);
+            }
+        }
         // Separate copies, so each contender rewrites its own file.
         for (const char* base : {"SPR", "1"}) {
             QFile::copy(file(QStringLiteral("%1.DBF").arg(base)), file(QStringLiteral("%1_OURS.DBF").arg(base)));
@@ -214,10 +229,53 @@ void BM_WriteSheet_Ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kSheetRecords);
 }
 
+// Saving the catalogue with its index: every field of every record set, then the table and a
+// rebuilt SPR.MDX written (sort of the 50,000 names, tree, two fsync'ed files).
+void BM_WriteCatalogueWithIndex_Ours(benchmark::State& state) {
+    Data& d = data();
+    for (auto _ : state) {
+        DbfTable t;
+        t.open(d.dir.path(), "SPR_IDX");
+        int i = 0;
+        for (t.first(); !t.eof(); t.next(), ++i) {
+            const CatalogueRow& r = d.catalogue[size_t(i)];
+            t.edit();
+            t.setFloat("RAZD", r.razd);
+            t.setFloat("KOD", r.kod);
+            for (int k = 0; k < 9; ++k)
+                t.setField(QLatin1String(kCatalogueText[k]), r.text[k]);
+            t.post();
+        }
+        t.close();
+    }
+    state.SetItemsProcessed(state.iterations() * kCatalogueRecords);
+}
+
+// The index alone: building the whole SPR.MDX in memory from the 50,000 records.
+void BM_BuildCatalogueIndex(benchmark::State& state) {
+    Data& d = data();
+    QFile f(d.file("SPR_IDX.DBF"));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray dbf = f.readAll();
+    const int headerLength = quint8(dbf[8]) | quint8(dbf[9]) << 8;
+    const int recordLength = quint8(dbf[10]) | quint8(dbf[11]) << 8;
+    DbfTable t;
+    t.open(d.dir.path(), "SPR_IDX");
+    const QList<FieldDef> fields = t.fieldDefs();
+    for (auto _ : state) {
+        QByteArray mdx = buildMdx(fields, MdxRecords{dbf.constData() + headerLength, kCatalogueRecords, recordLength},
+                                  {IndexDef{"SORT", "NAIM", true}}, MdxFileFacts{"SPR_IDX", 0xC9, {}, {}});
+        benchmark::DoNotOptimize(mdx);
+    }
+    state.SetItemsProcessed(state.iterations() * kCatalogueRecords);
+}
+
 BENCHMARK(BM_ReadCatalogue_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSheet_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteCatalogue_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSheet_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteCatalogueWithIndex_Ours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildCatalogueIndex)->Unit(benchmark::kMillisecond);
 
 // --- shapelib ---------------------------------------------------------------------------------
 

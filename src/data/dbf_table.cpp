@@ -2,6 +2,7 @@
 
 #include "data/codec.h"
 #include "data/errors.h"
+#include "data/mdx_index.h"
 
 #include <QDir>
 #include <QFile>
@@ -747,65 +748,129 @@ bool writeAllTo(int fd, const Part* parts, int count) {
     return true;
 }
 
+// The new contents of a file, written beside it under a temporary name and fsync'ed; commit()
+// renames it over the file. Until then the old file is untouched, and a replacement that is
+// never committed (an error, an exception on the way) removes its temporary file. `what` names
+// the file in messages ("таблицу", "индекс").
+class Replacement {
+public:
+    Replacement(const QString& path, const Part* parts, int count, const char* what = "таблицу")
+        : path_(path), what_(what) {
+        QString target = path;
+        const QFileInfo info(path);
+        if (info.isSymLink() && info.exists())
+            target = info.canonicalFilePath(); // replace the file the link points to, keep the link
+        dir_ = QFile::encodeName(QFileInfo(target).absolutePath());
+        file_ = QFile::encodeName(target);
+        const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+
+        struct stat old {};
+        const bool hadOld = ::stat(file_.constData(), &old) == 0;
+        int fd = -1;
+        for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+            tmp_ = dir_ + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
+            fd = ::open(tmp_.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0 && errno != EEXIST)
+                fail(errno);
+        }
+        if (fd < 0)
+            fail(EEXIST);
+        pending_ = true;
+        if (hadOld) { // keep the file's owner and permissions (best effort for the owner)
+            [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
+            [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
+        }
+        if (!writeAllTo(fd, parts, count) || ::fsync(fd) != 0) {
+            const int err = errno;
+            ::close(fd);
+            discard();
+            fail(err);
+        }
+        if (::close(fd) != 0) {
+            const int err = errno;
+            discard();
+            fail(err);
+        }
+    }
+    ~Replacement() { discard(); }
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+
+    // Puts the new contents in place (the directory is not synced: see syncDirectory()).
+    void commit() {
+        if (::rename(tmp_.constData(), file_.constData()) != 0) {
+            const int err = errno;
+            discard();
+            fail(err);
+        }
+        pending_ = false;
+    }
+    void syncDirectory() const {
+        const int dfd = ::open(dir_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd < 0 || ::fsync(dfd) != 0)
+            qWarning("Не удалось сбросить на диск каталог %s: %s", dir_.constData(), std::strerror(errno));
+        if (dfd >= 0)
+            ::close(dfd);
+    }
+
+private:
+    [[noreturn]] void fail(int err) const {
+        throw TableError(QStringLiteral("Не удалось записать %1 %2: %3")
+                             .arg(QString::fromUtf8(what_), nativePath(path_), errnoText(err)));
+    }
+    void discard() {
+        if (pending_)
+            ::unlink(tmp_.constData());
+        pending_ = false;
+    }
+
+    QString path_;
+    const char* what_;
+    QByteArray dir_, file_, tmp_;
+    bool pending_ = false;
+};
+
 // Replaces `path` by the parts: a temporary file in the same directory, written, fsync'ed and
 // renamed over the old file, then the directory is fsync'ed. On any failure the temporary file
 // is removed, the old file is untouched and TableError names the table.
 void writeAtomically(const QString& path, const Part* parts, int count) {
-    QString target = path;
-    const QFileInfo info(path);
-    if (info.isSymLink() && info.exists())
-        target = info.canonicalFilePath(); // replace the file the link points to, keep the link
-    const QString dirPath = QFileInfo(target).absolutePath();
-    const QByteArray dir = QFile::encodeName(dirPath);
-    const QByteArray file = QFile::encodeName(target);
-    const QByteArray base = QFile::encodeName(QFileInfo(target).fileName());
+    Replacement r(path, parts, count);
+    r.commit();
+    r.syncDirectory();
+}
 
-    auto fail = [&](int err) {
-        throw TableError(QStringLiteral("Не удалось записать таблицу %1: %2").arg(nativePath(path), errnoText(err)));
-    };
-
-    struct stat old {};
-    const bool hadOld = ::stat(file.constData(), &old) == 0;
-
-    int fd = -1;
-    QByteArray tmp;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = dir + "/." + base + '.' + QByteArray::number(QRandomGenerator::global()->generate(), 36) + ".tmp";
-        fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            fail(errno);
+// Replaces a table and its production index together. Both new files are written and fsync'ed
+// under temporary names first; then both are renamed into place one right after the other (no
+// writing, no fsync in between: the window is one system call) and the directory is synced
+// once for both. The order of the renames decides what a crash between them leaves:
+//   - an index exists: the table goes first. A crash leaves the new table with the old index,
+//     which the next write of the table replaces (the other order would leave the old table
+//     with an index of the new one: just as stale, and not repaired by anything).
+//   - no index yet (a new table, or one that lost its index): the index goes first. A crash
+//     leaves the old table with an index file its header does not point to, which dBase
+//     programs ignore and the next creation replaces; the table first would leave a table that
+//     names a missing index, which other programs refuse to open and this layer then unflags.
+// A failed write or rename before the first rename leaves the old pair untouched. When the
+// second rename fails, the index that no longer matches its table is removed (no stale index
+// is ever kept), and TableError names the file.
+void writeWithIndex(const QString& tablePath, const Part* parts, int count, const QByteArray& mdx) {
+    const QString indexPath = productionIndexPath(tablePath);
+    const bool indexExists = QFileInfo::exists(indexPath);
+    const Part indexPart[] = {{mdx.constData(), size_t(mdx.size())}};
+    Replacement index(indexPath, indexPart, 1, "индекс");
+    Replacement table(tablePath, parts, count);
+    Replacement& first = indexExists ? table : index;
+    Replacement& second = indexExists ? index : table;
+    first.commit();
+    try {
+        second.commit();
+    } catch (...) {
+        if (!QFile::remove(indexPath) && QFileInfo::exists(indexPath))
+            qWarning("Не удалось удалить устаревший индекс %s", qPrintable(nativePath(indexPath)));
+        table.syncDirectory();
+        throw;
     }
-    if (fd < 0)
-        fail(EEXIST);
-
-    auto abandon = [&](int err) {
-        ::close(fd);
-        ::unlink(tmp.constData());
-        fail(err);
-    };
-    if (hadOld) { // keep the table's owner and permissions (best effort for the owner)
-        [[maybe_unused]] const int owned = ::fchown(fd, old.st_uid, old.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(fd, old.st_mode & 07777);
-    }
-    if (!writeAllTo(fd, parts, count))
-        abandon(errno);
-    if (::fsync(fd) != 0)
-        abandon(errno);
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(tmp.constData());
-        fail(err);
-    }
-    if (::rename(tmp.constData(), file.constData()) != 0) {
-        const int err = errno;
-        ::unlink(tmp.constData());
-        fail(err);
-    }
-    const int dfd = ::open(dir.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || ::fsync(dfd) != 0)
-        qWarning("Не удалось сбросить на диск каталог %s: %s", dir.constData(), std::strerror(errno));
-    if (dfd >= 0)
-        ::close(dfd);
+    table.syncDirectory();
 }
 
 // The file in `dir` named like `fileName` without regard to case (exact spelling first).
@@ -852,6 +917,13 @@ struct DbfTable::Impl {
 
     RecordBuffer data; // the live records, recLen bytes each, deletion flag ' '
     int count = 0;
+
+    // The production index (.MDX) kept in step with the table: its tags when the table is
+    // flagged as having one and we can rebuild it; empty otherwise, and then a flagged table
+    // loses the flag when written (indexProblem says why, for the log).
+    QList<IndexDef> indexTags;
+    QString indexProblem;
+    QDate indexCreated;
 
     QString file() const { return nativePath(path); }
 
@@ -1480,6 +1552,22 @@ void DbfTable::Impl::load(const QString& filePath) {
     }
     data.resize(live * size_t(recLen));
     count = int(live);
+
+    // A production index we can rebuild is kept; anything else is dropped at the next write.
+    if (!foxPro && header[28] != 0) {
+        const QString index = findProductionIndex(path);
+        if (index.isEmpty()) {
+            indexProblem = QStringLiteral("файла индекса нет");
+        } else {
+            try {
+                const MdxInfo mdx = readMdxFile(index);
+                indexTags = maintainableTags(mdx, defs, &indexProblem);
+                indexCreated = mdx.created;
+            } catch (const Error& e) {
+                indexProblem = e.text();
+            }
+        }
+    }
 }
 
 void DbfTable::Impl::write() {
@@ -1490,10 +1578,22 @@ void DbfTable::Impl::write() {
     header[3] = char(today.day());
     storeLE32(header.data() + 4, quint32(count));
 
-    // We do not maintain production indexes (yet: the catalogue will keep its own SPR.MDX
-    // later). Writing the table makes an existing index stale, and other programs then fail
-    // on it or read through a wrong index; so drop the flag, the fields' index marks and, once
-    // the new table is safely in place, the index file.
+    static const char eofMark = 0x1A;
+    if (!foxPro && !indexTags.isEmpty()) {
+        const Part parts[] = {{header.constData(), size_t(header.size())},
+                              {data.data(), size_t(count) * size_t(recLen)},
+                              {&eofMark, 1}};
+        const QByteArray mdx = buildMdx(defs, MdxRecords{data.data(), count, recLen}, indexTags,
+                                        MdxFileFacts{QFileInfo(path).completeBaseName(),
+                                                     static_cast<unsigned char>(header[29]), indexCreated, today});
+        writeWithIndex(path, parts, 3, mdx);
+        modified = false;
+        return;
+    }
+
+    // An index we do not keep goes stale with this write, and other programs then fail on it or
+    // read through a wrong index; so drop the flag, the fields' index marks and, once the new
+    // table is safely in place, the index file.
     QString staleIndex;
     auto& flags = reinterpret_cast<unsigned char&>(header.data()[28]);
     if (foxPro) {
@@ -1506,9 +1606,11 @@ void DbfTable::Impl::write() {
         for (const FieldInfo& fi : info)
             header[fi.descriptor + (level7 ? 37 : 31)] = 0;
         staleIndex = QStringLiteral("mdx");
+        if (!indexProblem.isEmpty())
+            qWarning("Производственный индекс таблицы %s не поддерживается и удаляется: %s", qPrintable(file()),
+                     qPrintable(indexProblem));
     }
 
-    static const char eofMark = 0x1A;
     const Part parts[] = {{header.constData(), size_t(header.size())},
                           {data.data(), size_t(count) * size_t(recLen)},
                           {&eofMark, 1}};
@@ -1543,7 +1645,6 @@ bool DbfTable::exists(const QString& dir, const QString& name) { return QFileInf
 
 void DbfTable::create(const QString& dir, const QString& name, const QList<FieldDef>& fieldList,
                       const QList<IndexDef>& indexes) {
-    (void)indexes; // accepted; the index file is not written (see the header)
     const QString path = resolve(dir, name);
     const QString file = nativePath(path);
     auto bad = [&](const QString& why) -> TableError {
@@ -1605,6 +1706,18 @@ void DbfTable::create(const QString& dir, const QString& name, const QList<Field
     }
     if (recLen > 65535)
         throw bad(QStringLiteral("длина записи %1 больше 65535").arg(recLen));
+    if (!indexes.isEmpty()) {
+        const QString why = mdxTagsProblem(fieldList, indexes);
+        if (!why.isEmpty())
+            throw bad(QStringLiteral("производственный индекс: %1").arg(why));
+        // Each field a tag is built on gets the production-index mark (descriptor byte 31), as
+        // dBase IV documents it for its tables and other dBase IV writers set it. (dBase 7
+        // leaves it clear in level-7 tables, which are never created here.)
+        for (int i = 0; i < n; ++i)
+            for (const IndexDef& index : indexes)
+                if (fieldList[i].name.compare(index.expression.trimmed(), Qt::CaseInsensitive) == 0)
+                    header[32 + 32 * i + 31] = 0x01;
+    }
 
     const QDate today = QDate::currentDate();
     header[0] = 0x03;
@@ -1616,14 +1729,20 @@ void DbfTable::create(const QString& dir, const QString& name, const QList<Field
     header[9] = char(header.size() >> 8);
     header[10] = char(recLen & 0xFF);
     header[11] = char(recLen >> 8);
-    header[28] = 0; // no production index (see the header)
+    header[28] = indexes.isEmpty() ? 0 : 1; // production index
     header[29] = char(kLdidWin1251);
     header[header.size() - 1] = 0x0D;
 
     static const char eofMark = 0x1A;
     const Part parts[] = {{header.constData(), size_t(header.size())}, {&eofMark, 1}};
-    writeAtomically(path, parts, 2);
-    removeIndexFile(path, QStringLiteral("mdx")); // an index of the replaced table
+    if (indexes.isEmpty()) {
+        writeAtomically(path, parts, 2);
+        removeIndexFile(path, QStringLiteral("mdx")); // an index of the replaced table
+        return;
+    }
+    const QByteArray mdx = buildMdx(fieldList, MdxRecords{}, indexes,
+                                    MdxFileFacts{QFileInfo(path).completeBaseName(), kLdidWin1251, today, today});
+    writeWithIndex(path, parts, 2, mdx);
 }
 
 void DbfTable::open(const QString& dir, const QString& name) {

@@ -6,10 +6,16 @@
 // Deleted records are skipped on reading and dropped on writing.
 //
 // Rewriting an existing table keeps its header as it was (version, level-7 descriptors, language
-// driver, every field descriptor) apart from the date, the record count and the production-index
-// flags: the layer does not maintain .MDX files, so a table flagged as having one loses the flag
-// and the index file when it is written (an index no longer matching its table breaks other
-// programs). Bytes of fields the program does not set stay as they were in each record.
+// driver, every field descriptor) apart from the date and the record count. Bytes of fields the
+// program does not set stay as they were in each record.
+//
+// Production indexes (.MDX, see data/mdx_index.h): the layer never reads through one, but keeps
+// it in step with the table for other dBase programs. A table flagged as having one (header byte
+// 28) whose tags are single character fields gets its index rebuilt from the records at every
+// write, replaced together with the table. Any other flagged table (index missing, unreadable,
+// or with tags that cannot be rebuilt: numeric or date keys, expressions, unique or filtered
+// tags) loses the flag, the fields' index marks and the index file when it is written, since an
+// index no longer matching its table breaks other programs.
 
 #include <QAnyStringView>
 #include <QDate>
@@ -55,8 +61,8 @@ FieldDef date(const QString& name);       // D(8)
 FieldDef logical(const QString& name);    // L(1)
 } // namespace fields
 
-// A production index tag the table is created with (the catalogue's SORT tag on NAIM).
-// Accepted by create(); the index file itself is not written yet (see create()).
+// A production index tag (the catalogue's SORT tag on NAIM): a tag name of up to 10 letters,
+// digits or '_', and as expression the name of a character field of the table.
 struct IndexDef {
     QString tag;
     QString expression;
@@ -76,9 +82,10 @@ public:
     static QString resolve(const QString& dir, const QString& name);
     static bool exists(const QString& dir, const QString& name);
     // Makes the table anew, empty, with exactly these fields (replacing an existing one).
-    // TableError for a field list dBase cannot hold (bad name, width, duplicate, none at all).
-    // Index definitions are accepted, but no .MDX is written: the table is created without the
-    // production-index flag and a stale .MDX beside it is removed.
+    // TableError for a field list dBase cannot hold (bad name, width, duplicate, none at all)
+    // or index tags the layer cannot keep. With index tags the table is flagged as having a
+    // production index and its empty .MDX (base name + ".MDX", ".mdx" beside a ".dbf") is
+    // written with it; without, a stale .MDX beside it is removed.
     static void create(const QString& dir, const QString& name, const QList<FieldDef>& fields,
                        const QList<IndexDef>& indexes = {});
 

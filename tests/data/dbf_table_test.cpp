@@ -484,20 +484,36 @@ TEST(DbfCreate, MoneyAmountsStayExact) {
     }
 }
 
-TEST(DbfCreate, ReplacesTableAndRemovesStaleIndex) {
-    TempHome home;
-    writeAll(home.file("spr.dbf"), goodsTable().build());
-    writeAll(home.file("Spr.Mdx"), QByteArray(4096, '\x02'));
-    writeAll(home.file("other.mdx"), QByteArray(10, 'x'));
-    DbfTable::create(home.path(), "SPR", {fields::whole("KOD"), fields::text("NAIM", 80)},
-                     {IndexDef{"SORT", "NAIM", true}});
-    EXPECT_EQ(filesIn(home.path()), (QStringList{"other.mdx", "spr.dbf"}));
-    const QByteArray f = readAll(home.file("spr.dbf"));
-    EXPECT_EQ(quint8(f[28]), 0);
-    DbfTable t;
-    t.open(home.path(), "SPR");
-    EXPECT_EQ(t.recordCount(), 0);
-    EXPECT_EQ(t.fieldCount(), 2);
+TEST(DbfCreate, ReplacesTableAndItsIndex) {
+    for (bool indexed : {false, true}) {
+        SCOPED_TRACE(indexed);
+        TempHome home;
+        writeAll(home.file("spr.dbf"), goodsTable().build());
+        writeAll(home.file("Spr.Mdx"), QByteArray(4096, '\x02'));
+        writeAll(home.file("other.mdx"), QByteArray(10, 'x'));
+        QList<IndexDef> indexes;
+        if (indexed)
+            indexes = {IndexDef{"SORT", "NAIM", true}};
+        DbfTable::create(home.path(), "SPR", {fields::whole("KOD"), fields::text("NAIM", 80)}, indexes);
+        const QByteArray f = readAll(home.file("spr.dbf"));
+        if (indexed) {
+            // The old index file is replaced under its own spelling, not joined by a second one.
+            EXPECT_EQ(filesIn(home.path()), (QStringList{"Spr.Mdx", "other.mdx", "spr.dbf"}));
+            EXPECT_EQ(quint8(f[28]), 1);
+            EXPECT_EQ(quint8(f[32 + 31]), 0) << "KOD has no tag";
+            EXPECT_EQ(quint8(f[64 + 31]), 1) << "NAIM has a tag";
+            EXPECT_EQ(readAll(home.file("Spr.Mdx")).size(), 4096);
+            EXPECT_EQ(readAll(home.file("Spr.Mdx")).mid(4, 4), QByteArray("SPR\0", 4));
+        } else {
+            EXPECT_EQ(filesIn(home.path()), (QStringList{"other.mdx", "spr.dbf"}));
+            EXPECT_EQ(quint8(f[28]), 0);
+            EXPECT_EQ(quint8(f[64 + 31]), 0);
+        }
+        DbfTable t;
+        t.open(home.path(), "SPR");
+        EXPECT_EQ(t.recordCount(), 0);
+        EXPECT_EQ(t.fieldCount(), 2);
+    }
 }
 
 TEST(DbfCreate, RejectsWhatDbaseCannotHold) {
