@@ -1,12 +1,8 @@
+#include "app/ui/entry.h"
+
 #include <QApplication>
-#include <QLocale>
-#include <QMainWindow>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-    QMainWindow w;
-    w.setWindowTitle(QString::fromUtf8("Торгаль"));
-    w.showMaximized();
-    return app.exec();
+    return torgal::runProgram(app);
 }

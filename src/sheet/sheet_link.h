@@ -4,29 +4,30 @@
 // this in; the catalogue, chooser, waybills and cash get it passed down.
 
 #include "data/string_grid.h"
+#include "sheet/sheet_table.h"
 
 #include <functional>
 
 namespace torgal {
 
-// Columns of the sheet grid.
+// Columns of the sheet grid (the numbers are those of sheet_table.h).
 namespace sheetcol {
-inline constexpr int Name = 0;
-inline constexpr int OpeningQty = 1;
-inline constexpr int OpeningSum = 2;
-inline constexpr int Price = 3;
-inline constexpr int IncomingQty = 4;
-inline constexpr int IncomingSum = 5;
-inline constexpr int OutgoingQty = 6;
-inline constexpr int OutgoingSum = 7;
-inline constexpr int SoldQty = 8;
-inline constexpr int SoldSum = 9;
-inline constexpr int RemainderQty = 10;
-inline constexpr int RemainderSum = 11;
-inline constexpr int Code = 12;
-inline constexpr int PostedIncoming = 13;
-inline constexpr int PostedOutgoing = 14;
-inline constexpr int Count = 15;
+inline constexpr int Name = sheet::ColName;
+inline constexpr int OpeningQty = sheet::ColOpeningQty;
+inline constexpr int OpeningSum = sheet::ColOpeningSum;
+inline constexpr int Price = sheet::ColPrice;
+inline constexpr int IncomingQty = sheet::ColIncomingQty;
+inline constexpr int IncomingSum = sheet::ColIncomingSum;
+inline constexpr int OutgoingQty = sheet::ColOutgoingQty;
+inline constexpr int OutgoingSum = sheet::ColOutgoingSum;
+inline constexpr int SoldQty = sheet::ColSoldQty;
+inline constexpr int SoldSum = sheet::ColSoldSum;
+inline constexpr int RemainderQty = sheet::ColRemainderQty;
+inline constexpr int RemainderSum = sheet::ColRemainderSum;
+inline constexpr int Code = sheet::ColCode;
+inline constexpr int PostedIncoming = sheet::ColPostedIn;
+inline constexpr int PostedOutgoing = sheet::ColPostedOut;
+inline constexpr int Count = sheet::kColumnCount;
 } // namespace sheetcol
 
 struct SheetLink {
