@@ -1,0 +1,494 @@
+#include "catalogue/catalogue_table.h"
+
+#include "data/base_tables.h"
+#include "data/errors.h"
+#include "data/formats.h"
+#include "data/mdx_index.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace torgal::catalogue {
+
+namespace {
+
+// The text fields of SPR and the grid column each fills, in field order.
+struct TextField {
+    const char* name;
+    int col;
+};
+constexpr TextField kTextFields[] = {{"NAIM", catcol::Name},      {"Label", catcol::Mark},
+                                     {"Naim1", catcol::TagName1}, {"Naim2", catcol::TagName2},
+                                     {"Kol", catcol::Unit},       {"Emc", catcol::Capacity},
+                                     {"MadeIn", catcol::Maker},   {"Price", catcol::Price},
+                                     {"DopPrice", catcol::ExtraPrice}};
+constexpr int kTextCount = int(std::size(kTextFields));
+
+// Widths of the current layout's text fields (DopPrice keeps whatever it has).
+struct Width {
+    const char* name;
+    int width;
+};
+constexpr Width kCurrentWidths[] = {{"NAIM", 80}, {"Label", 20}, {"Naim1", 80}, {"Naim2", 80},
+                                    {"Kol", 60},  {"Emc", 60},   {"MadeIn", 60}, {"Price", 40}};
+
+QString fileLabel(const DbfTable& table) { return QDir::toNativeSeparators(table.path()); }
+
+int requireField(const DbfTable& table, const char* name) {
+    const int i = table.fieldIndex(QLatin1StringView(name));
+    if (i < 0)
+        throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(fileLabel(table), QLatin1StringView(name)));
+    return i;
+}
+
+bool sameName(const QString& a, const char* b) { return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0; }
+
+// Field indices of an open SPR, looked up once.
+struct SprFields {
+    int razd = -1;
+    int kod = -1;
+    std::array<int, kTextCount> text{};
+
+    explicit SprFields(const DbfTable& spr) {
+        razd = spr.fieldIndex(QLatin1StringView("RAZD"));
+        kod = requireField(spr, "KOD");
+        for (int i = 0; i < kTextCount; ++i)
+            text[size_t(i)] = requireField(spr, kTextFields[i].name);
+    }
+};
+
+void fsyncDir(const QString& dir) {
+    const QByteArray d = QFile::encodeName(dir);
+    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void renameOver(const QString& from, const QString& to) {
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw TableError(QStringLiteral("Не удалось заменить таблицу %1 новой структурой")
+                             .arg(QDir::toNativeSeparators(to)));
+}
+
+struct OldRecord {
+    qint64 kod = 0;
+    std::array<QString, kTextCount> texts;
+};
+
+// Re-creates SPR with `layout` and the production index, keeping every record in order with
+// RAZD = 1. The new files are made in a private folder under the same names and then renamed
+// over the old ones, the index first: an interruption before the table's rename leaves the old
+// table, which is simply upgraded again.
+void rebuild(DbfTable& spr, const QList<FieldDef>& layout) {
+    const int kod = requireField(spr, "KOD");
+    std::array<int, kTextCount> text{};
+    for (int i = 0; i < kTextCount; ++i)
+        text[size_t(i)] = spr.fieldIndex(QLatin1StringView(kTextFields[i].name)); // DopPrice may be new
+    for (int i = 0; i < kTextCount - 1; ++i)
+        if (text[size_t(i)] < 0)
+            requireField(spr, kTextFields[i].name);
+
+    std::vector<OldRecord> records;
+    records.reserve(size_t(spr.recordCount()));
+    for (spr.first(); !spr.eof(); spr.next()) {
+        OldRecord r;
+        r.kod = spr.asInteger(kod);
+        for (int i = 0; i < kTextCount; ++i)
+            if (text[size_t(i)] >= 0)
+                r.texts[size_t(i)] = spr.asString(text[size_t(i)]);
+        records.push_back(std::move(r));
+    }
+
+    const QFileInfo info(spr.path());
+    const QString dir = info.absolutePath();
+    const QString fileName = info.fileName();
+    const QString path = info.absoluteFilePath();
+
+    QTemporaryDir work(QDir(dir).filePath(QStringLiteral(".spr-upgrade-XXXXXX")));
+    if (!work.isValid())
+        throw TableError(QStringLiteral("Не удалось создать временную папку для таблицы %1: %2")
+                             .arg(QDir::toNativeSeparators(path), work.errorString()));
+    DbfTable::create(work.path(), fileName, layout, tables::catalogueIndexes());
+    {
+        DbfTable fresh;
+        fresh.open(work.path(), fileName);
+        const SprFields f(fresh);
+        for (const OldRecord& r : records) {
+            fresh.append();
+            if (f.razd >= 0)
+                fresh.setField(f.razd, 1);
+            fresh.setField(f.kod, r.kod);
+            for (int i = 0; i < kTextCount; ++i)
+                fresh.setField(f.text[size_t(i)], r.texts[size_t(i)]);
+            fresh.post();
+        }
+        fresh.close();
+    }
+    const QString newTable = QDir(work.path()).filePath(fileName);
+    const QString newIndex = findProductionIndex(newTable);
+    const QString oldIndex = findProductionIndex(path);
+    const QString indexTarget = QDir(dir).filePath(QFileInfo(newIndex).fileName());
+
+    spr.close();
+    try {
+        if (!newIndex.isEmpty())
+            renameOver(newIndex, indexTarget);
+        renameOver(newTable, path);
+        if (!oldIndex.isEmpty() && QFileInfo(oldIndex).fileName() != QFileInfo(indexTarget).fileName())
+            QFile::remove(oldIndex);
+        fsyncDir(dir);
+    } catch (...) {
+        try {
+            spr.open(dir, fileName);
+        } catch (...) {
+        }
+        throw;
+    }
+    spr.open(dir, fileName);
+}
+
+long double kodLimit(const FieldDef& def) {
+    switch (def.type) {
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        const int digits = def.width - (def.decimals > 0 ? def.decimals + 1 : 0);
+        long double limit = 1;
+        for (int i = 0; i < digits; ++i)
+            limit *= 10;
+        return limit; // a code must stay below it (and above -limit / 10 for the sign)
+    }
+    case FieldType::Integer:
+    case FieldType::AutoInc: return 2147483648.0L;
+    default: return std::numeric_limits<long double>::infinity();
+    }
+}
+
+bool fitsKod(const FieldDef& def, qint64 code) {
+    const long double limit = kodLimit(def);
+    return code >= 0 ? (long double)code < limit : (long double)(-code) < limit / 10;
+}
+
+} // namespace
+
+void shapeCatalogueGrid(StringGrid& grid) {
+    grid.setColCount(catcol::Count);
+    if (grid.rowCount() < 2)
+        grid.setRowCount(2);
+    grid.setFixedCols(0);
+    grid.setFixedRows(1);
+    for (int c = 0; c < catcol::Count; ++c) {
+        grid.setColWidth(c, kColumnWidths[size_t(c)]);
+        grid.setCell(c, 0, QString::fromUtf16(kHeadings[size_t(c)]));
+    }
+    grid.setRowHeight(0, 18);
+}
+
+bool upgradeCatalogue(DbfTable& spr) {
+    QList<FieldDef> layout = spr.fieldDefs();
+    const int naim = requireField(spr, "NAIM");
+    const bool addExtraPrice = layout.size() == 10 && spr.fieldIndex(QLatin1StringView("DopPrice")) < 0;
+    const bool widen = layout[naim].width < 80;
+    if (!addExtraPrice && !widen)
+        return false;
+    if (addExtraPrice)
+        layout << fields::text(QStringLiteral("DopPrice"), 30);
+    if (widen) {
+        for (const Width& w : kCurrentWidths)
+            for (FieldDef& f : layout)
+                if (sameName(f.name, w.name) && f.type == FieldType::Character)
+                    f.width = std::max(f.width, w.width);
+    }
+    rebuild(spr, layout);
+    return true;
+}
+
+void LoadCatalogue(DbfTable& spr, StringGrid& grid) {
+    upgradeCatalogue(spr);
+    const SprFields f(spr);
+    const int records = spr.recordCount();
+
+    grid.beginUpdate();
+    shapeCatalogueGrid(grid);
+    grid.setRowCount(records + 1);
+    grid.setFixedRows(1); // a heading-only grid has no fixed row
+    QStringList texts;
+    int row = 1;
+    for (spr.first(); !spr.eof(); spr.next(), ++row) {
+        texts.clear();
+        texts.resize(catcol::Count);
+        texts[catcol::Code] = spr.asString(f.kod);
+        for (int i = 0; i < kTextCount; ++i)
+            texts[kTextFields[i].col] = spr.asString(f.text[size_t(i)]);
+        grid.setRowTexts(row, texts);
+    }
+    grid.endUpdate();
+}
+
+QList<qint64> codeValues(const StringGrid& grid) {
+    QList<qint64> codes;
+    const int n = grid.rowCount();
+    codes.reserve(std::max(0, n - 1));
+    for (int r = 1; r < n; ++r) {
+        qint64 v = 0;
+        const QString text = grid.cell(catcol::Code, r);
+        if (!fmt::tryToInteger(text, v))
+            throw ConversionError(
+                QStringLiteral("Код товара '%1' в строке %2 справочника не является целым числом").arg(text).arg(r));
+        codes << v;
+    }
+    return codes;
+}
+
+int sortByCode(StringGrid& grid, int follow) {
+    const QList<qint64> codes = codeValues(grid);
+    const int n = int(codes.size());
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return codes[a] < codes[b]; });
+
+    int followed = follow;
+    bool moved = false;
+    for (int i = 0; i < n && !moved; ++i)
+        moved = order[size_t(i)] != i;
+    if (!moved)
+        return followed;
+
+    QList<QStringList> rows;
+    rows.reserve(n);
+    for (int r = 1; r <= n; ++r)
+        rows << grid.rowTexts(r);
+    grid.beginUpdate();
+    for (int i = 0; i < n; ++i) {
+        const int from = order[size_t(i)];
+        grid.setRowTexts(i + 1, rows[from]);
+        if (from + 1 == follow)
+            followed = i + 1;
+    }
+    grid.endUpdate();
+    return followed;
+}
+
+void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
+    // Everything that can fail is checked before the grid or the table changes.
+    const SprFields f(spr);
+    const FieldDef kodDef = spr.fieldDefs()[f.kod];
+    const QList<qint64> unsorted = codeValues(grid);
+    for (int i = 0; i < unsorted.size(); ++i)
+        if (!fitsKod(kodDef, unsorted[i]))
+            throw TableError(QStringLiteral("Код товара %1 в строке %2 справочника не помещается в поле %3 таблицы %4")
+                                 .arg(unsorted[i])
+                                 .arg(i + 1)
+                                 .arg(kodDef.name, fileLabel(spr)));
+
+    int current = sortByCode(grid, grid.row());
+    const int n = grid.rowCount() - 1;
+    if (!lastCode.isEmpty())
+        for (int r = 1; r <= n; ++r)
+            if (grid.cell(catcol::Code, r) == lastCode) {
+                current = r;
+                break;
+            }
+    if (n > 0)
+        grid.setCurrent(grid.col(), current);
+    const QList<qint64> codes = codeValues(grid);
+
+    while (spr.recordCount() < n) {
+        spr.append();
+        if (f.razd >= 0)
+            spr.setField(f.razd, 1);
+        spr.setField(f.kod, 0);
+        spr.setField(f.text[0], newProductName());
+        spr.post();
+    }
+    spr.first();
+    for (int r = 1; r <= n; ++r) {
+        spr.edit();
+        spr.setField(f.kod, codes[r - 1]);
+        for (int i = 0; i < kTextCount; ++i)
+            spr.setField(f.text[size_t(i)], grid.cell(kTextFields[i].col, r));
+        spr.post();
+        spr.next();
+    }
+    while (spr.recordCount() > n) {
+        spr.last();
+        spr.remove();
+    }
+    spr.flush();
+}
+
+QSet<QString> sheetCodes(const StringGrid& sheet) {
+    QSet<QString> codes;
+    const int n = sheet.rowCount();
+    codes.reserve(n);
+    for (int r = 1; r < n; ++r)
+        codes.insert(sheet.cell(sheetcol::Code, r));
+    return codes;
+}
+
+int markInSheet(StringGrid& catalogue, const StringGrid& sheet) {
+    const QSet<QString> codes = sheetCodes(sheet);
+    const QString flag = QStringLiteral("1");
+    int flagged = 0;
+    catalogue.beginUpdate();
+    for (int r = 1; r < catalogue.rowCount(); ++r) {
+        const bool in = codes.contains(catalogue.cell(catcol::Code, r));
+        catalogue.setCell(catcol::InSheet, r, in ? flag : QString());
+        flagged += in;
+    }
+    catalogue.endUpdate();
+    return flagged;
+}
+
+int countCode(const StringGrid& grid, const QString& code) {
+    int count = 0;
+    for (int r = 1; r < grid.rowCount(); ++r)
+        count += grid.cell(catcol::Code, r) == code;
+    return count;
+}
+
+QString nextCode(const StringGrid& grid, const QString& after, int exceptRow) {
+    qint64 base = 0;
+    const bool haveBase = fmt::tryToInteger(after, base) && base < std::numeric_limits<qint64>::max();
+    bool taken = false;
+    bool any = false;
+    qint64 max = 0;
+    for (int r = 1; r < grid.rowCount(); ++r) {
+        if (r == exceptRow)
+            continue;
+        qint64 v = 0;
+        if (!fmt::tryToInteger(grid.cell(catcol::Code, r), v))
+            continue;
+        if (haveBase && v == base + 1)
+            taken = true;
+        if (!any || v > max)
+            max = v;
+        any = true;
+    }
+    if (haveBase && !taken)
+        return fmt::integer(base + 1);
+    return fmt::integer(any && max < std::numeric_limits<qint64>::max() ? std::max<qint64>(max, 0) + 1 : 1);
+}
+
+QString normalizedCell(const QString& text) {
+    QString t = text;
+    t.remove(QLatin1Char(' '));
+    if (t.isEmpty() || t == QLatin1String(","))
+        return text;
+    return fmt::money(fmt::toNumber(t));
+}
+
+namespace {
+
+void recountSheet(const SheetLink& sheet) {
+    const int n = sheet.grid->rowCount();
+    if (sheet.recountRow)
+        for (int r = 1; r < n; ++r) {
+            try {
+                sheet.recountRow(r);
+            } catch (const ConversionError&) {
+                // a row holding no number keeps its texts, as everywhere in the sheet
+            }
+        }
+    if (sheet.recountTotals) {
+        try {
+            sheet.recountTotals();
+        } catch (const ConversionError&) {
+        }
+    }
+}
+
+bool isNumber(const QString& text) {
+    long double v = 0;
+    return fmt::tryToNumber(text, v);
+}
+
+} // namespace
+
+int transferPrices(StringGrid& catalogue, const SheetLink& sheet) {
+    StringGrid& grid = *sheet.grid;
+    markInSheet(catalogue, grid);
+    QHash<QString, int> firstRow;
+    firstRow.reserve(grid.rowCount());
+    for (int r = grid.rowCount() - 1; r >= 1; --r) // from the end, so the first row of a code wins
+        firstRow[grid.cell(sheetcol::Code, r)] = r;
+
+    int changed = 0;
+    for (int r = 1; r < catalogue.rowCount(); ++r) {
+        if (catalogue.cell(catcol::InSheet, r) != QLatin1String("1"))
+            continue;
+        const int row = firstRow.value(catalogue.cell(catcol::Code, r), -1);
+        const QString price = catalogue.cell(catcol::Price, r);
+        if (row < 1 || !isNumber(price))
+            continue;
+        grid.setCell(sheetcol::Price, row, price);
+        ++changed;
+    }
+    recountSheet(sheet);
+    if (sheet.setModified)
+        sheet.setModified();
+    return changed;
+}
+
+int transferProducts(StringGrid& catalogue, const SheetLink& sheet) {
+    StringGrid& grid = *sheet.grid;
+    markInSheet(catalogue, grid);
+    QList<int> missing;
+    for (int r = 1; r < catalogue.rowCount(); ++r)
+        if (catalogue.cell(catcol::InSheet, r).isEmpty())
+            missing << r;
+
+    if (!missing.isEmpty()) {
+        const QString zero = QStringLiteral("0");
+        const QString flag = QStringLiteral("1");
+        int row = grid.rowCount();
+        grid.beginUpdate();
+        grid.setRowCount(row + int(missing.size()));
+        for (int r : missing) {
+            if (!isNumber(catalogue.cell(catcol::Price, r)))
+                catalogue.setCell(catcol::Price, r, fmt::money(0));
+            QStringList texts(sheetcol::Count, zero);
+            texts[sheetcol::Name] = catalogue.cell(catcol::Name, r);
+            texts[sheetcol::Price] = catalogue.cell(catcol::Price, r);
+            texts[sheetcol::Code] = catalogue.cell(catcol::Code, r);
+            grid.setRowTexts(row++, texts);
+            catalogue.setCell(catcol::InSheet, r, flag);
+        }
+        grid.setFixedRows(1);
+        grid.endUpdate();
+    }
+    recountSheet(sheet);
+    if (sheet.setModified)
+        sheet.setModified();
+    return int(missing.size());
+}
+
+int copySheetPrices(const StringGrid& sheet, StringGrid& catalogue) {
+    QHash<QString, int> firstRow;
+    firstRow.reserve(catalogue.rowCount());
+    for (int r = catalogue.rowCount() - 1; r >= 1; --r) // from the end: the first product of a code wins
+        firstRow[catalogue.cell(catcol::Code, r)] = r;
+    int copied = 0;
+    for (int r = 1; r < sheet.rowCount(); ++r) {
+        const int row = firstRow.value(sheet.cell(sheetcol::Code, r), -1);
+        if (row < 1)
+            continue;
+        catalogue.setCell(catcol::Price, row, sheet.cell(sheetcol::Price, r));
+        ++copied;
+    }
+    return copied;
+}
+
+} // namespace torgal::catalogue
