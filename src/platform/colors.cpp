@@ -12,7 +12,7 @@ QColor toQColor(WinColor value) {
     // System colour numbers of the original platform and their nearest palette roles.
     switch (value & 0xFF) {
     case 0: return pal.color(QPalette::Dark);            // scroll bar
-    case 1: return pal.color(QPalette::Window);          // desktop
+    case 1: return QColor(0, 128, 128);                  // desktop: no palette role; the classic teal
     case 2: return pal.color(QPalette::Highlight);       // active caption
     case 3: return pal.color(QPalette::Mid);             // inactive caption
     case 4: return pal.color(QPalette::Window);          // menu

@@ -67,4 +67,6 @@ TEST(Colors, SettingsValuesMapToQtColours) {
     // Button face (system colour 15) and window text (8) come from the palette.
     EXPECT_EQ(toQColor(-2147483633), QApplication::palette().color(QPalette::Button));
     EXPECT_EQ(toQColor(-2147483640), QApplication::palette().color(QPalette::Text));
+    // The desktop colour (1) has no palette role; it stays dark so sums on aqua remain readable.
+    EXPECT_LT(toQColor(-2147483647).lightness(), 128);
 }
