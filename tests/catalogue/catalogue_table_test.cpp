@@ -18,6 +18,9 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+// Readable texts in failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace torgal {
 namespace {
 

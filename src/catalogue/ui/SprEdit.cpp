@@ -1,0 +1,505 @@
+#include "catalogue/ui/SprEdit.h"
+
+#include "catalogue/ui/Unit5.h"
+#include "data/errors.h"
+#include "data/formats.h"
+#include "data/guarded.h"
+#include "data/settings.h"
+#include "platform/colors.h"
+#include "platform/grid_view.h"
+#include "platform/help.h"
+#include "sheet/sheet_table.h"
+#include "sheet/ui/Find.h"
+
+#include "ui_SprEdit.h"
+
+#include <QCloseEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace torgal {
+
+using namespace catalogue;
+
+namespace {
+
+constexpr int kHelpTopic = 7;
+const QColor kNavy(0, 0, 128);
+const QColor kLime(0, 255, 0);
+
+bool isWhole(const QString& text) {
+    qint64 v = 0;
+    return fmt::tryToInteger(text, v);
+}
+
+bool isDigitKey(QChar ch) { return ch >= u'0' && ch <= u'9'; }
+
+} // namespace
+
+// Keeps the status bar up to date with the current row and the number of products.
+class TfmSprEdit::GridWatch final : public StringGridObserver {
+public:
+    explicit GridWatch(TfmSprEdit* form) : form_(form) {}
+    void currentChanged(int, int) override { form_->refreshStatus(); }
+    void rowsInserted(int, int) override { form_->refreshStatus(); }
+    void rowsRemoved(int, int) override { form_->refreshStatus(); }
+    void resetDone() override { form_->refreshStatus(); }
+
+private:
+    TfmSprEdit* form_;
+};
+
+TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfmSprEdit>()), services_(services), sheet_(std::move(sheet)),
+      spr_(spr) {
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                   Qt::WindowCloseButtonHint);
+    setWindowTitle(QStringLiteral("Справочник [редактирование]: ") + services_.locations.baseName());
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    // Every command works from the keyboard wherever the focus is in the window.
+    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
+                       ui->NHelp}) {
+        a->setShortcutContext(Qt::WindowShortcut);
+        addAction(a);
+    }
+    connect(ui->NAdd, &QAction::triggered, this, &TfmSprEdit::NAddClick);
+    connect(ui->NDel, &QAction::triggered, this, &TfmSprEdit::NDelClick);
+    connect(ui->NFind, &QAction::triggered, this, &TfmSprEdit::NFindClick);
+    connect(ui->N4, &QAction::triggered, this, &TfmSprEdit::N4Click);
+    connect(ui->N6, &QAction::triggered, this, &TfmSprEdit::N6Click);
+    connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
+    connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
+    connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
+    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
+
+    connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmSprEdit::NFindClick);
+    connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmSprEdit::NAddClick);
+    connect(ui->SpeedButton3, &QToolButton::clicked, this, &TfmSprEdit::NDelClick);
+    connect(ui->SpeedButton4, &QToolButton::clicked, this, &TfmSprEdit::N4Click);
+    connect(ui->SpeedButton6, &QToolButton::clicked, this, &TfmSprEdit::N3Click);
+    connect(ui->SpeedButton7, &QToolButton::clicked, ui->N2, &QAction::trigger);
+    connect(ui->SpeedButton9, &QToolButton::clicked, this, &TfmSprEdit::NExitClick);
+    // Price tags are printed from here once their windows are part of the program.
+    ui->SpeedButton7->setEnabled(ui->N2->isEnabled());
+
+    statusRow_ = new QLabel(this);
+    statusRow_->setObjectName(QStringLiteral("StatusPanel0"));
+    statusRow_->setFixedWidth(125);
+    statusCount_ = new QLabel(this);
+    statusCount_->setObjectName(QStringLiteral("StatusPanel1"));
+    ui->StatusBar1->addWidget(statusRow_);
+    ui->StatusBar1->addWidget(statusCount_, 1);
+
+    createGrid();
+    LoadCatalogue(spr_, grid_);
+    codeEditing_ = false;
+    updateEditing();
+
+    watch_ = std::make_unique<GridWatch>(this);
+    grid_.addObserver(watch_.get());
+    refreshStatus();
+}
+
+TfmSprEdit::~TfmSprEdit() {
+    grid_.removeObserver(watch_.get());
+    delete view_; // before the grid it shows
+}
+
+void TfmSprEdit::createGrid() {
+    shapeCatalogueGrid(grid_);
+    grid_.setDefaultRowHeight(18);
+    grid_.setRowHeight(0, 18);
+    view_ = new GridView(&grid_, this);
+    view_->setObjectName(QStringLiteral("StrGrid1"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setPixelSize(12);
+    view_->setFont(font);
+    view_->setTabNavigation(true);
+    view_->setColumnMask(catcol::Price, QStringLiteral("!9999,99;1"));
+    ui->MainLayout->insertWidget(2, view_, 1);
+
+    view_->selectCell = [this](int col, int row) { return StrGrid1SelectCell(col, row); };
+    view_->keyPress = [this](QChar& ch) { return StrGrid1KeyPress(ch); };
+    view_->editStarted = [this](int col, int) {
+        if (col == catcol::Code)
+            codeEditing_ = true;
+    };
+    view_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState) {
+        StrGrid1DrawCell(p, col, row, rect);
+    };
+}
+
+void TfmSprEdit::updateEditing() {
+    // Without products the heading is the grid's only row: nothing may be typed into it.
+    view_->setEditingEnabled(productCount() > 0);
+}
+
+void TfmSprEdit::refreshStatus() {
+    statusRow_->setText(QStringLiteral("Текущая строка:  ") + QString::number(grid_.row()));
+    statusCount_->setText(QStringLiteral("Всего строк:  ") + QString::number(grid_.rowCount() - 1));
+}
+
+void TfmSprEdit::readColours() {
+    const IniFile ini = settings::fileFor(services_.locations, settings::service::Color3);
+    rowBack_ = toQColor(settings::read(ini, settings::service::Color3));
+    rowFont_ = toQColor(settings::read(ini, settings::service::Color8));
+    cellBack_ = toQColor(settings::read(ini, settings::service::Color5));
+    cellFont_ = toQColor(settings::read(ini, settings::service::Color51));
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TfmSprEdit::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    guarded(services_.dialogs, [&] {
+        readColours();
+        RefreshInSheetFlags();
+        FormActivate();
+    });
+}
+
+void TfmSprEdit::RefreshInSheetFlags() {
+    if (!sheet_.grid)
+        return;
+    BusyScope busy(this);
+    markInSheet(grid_, *sheet_.grid);
+}
+
+void TfmSprEdit::FormActivate() {
+    view_->setFocus();
+    if (productCount() > 0)
+        grid_.setCurrent(catcol::Name, grid_.row());
+    entryText_ = grid_.cell(grid_.col(), grid_.row());
+    if (sheet_.setAutosaveEnabled)
+        sheet_.setAutosaveEnabled(false);
+    refreshStatus();
+}
+
+bool TfmSprEdit::FormCloseQuery() {
+    // A code that is no whole number could not be stored: the seller repairs it first.
+    if (productCount() > 0 && !isWhole(grid_.cell(catcol::Code, grid_.row()))) {
+        services_.dialogs.error(QStringLiteral("Неправильный ввод данных!"));
+        return false;
+    }
+    if (!CheckCode())
+        return false;
+    if (view_->isEditing()) {
+        normalizePriceCell();
+        view_->hideEditor();
+        commitCell();
+    }
+    return true;
+}
+
+void TfmSprEdit::FormClose() {
+    BusyScope busy(this);
+    SaveCatalogue(spr_, grid_, lastCode_);
+    lastCode_ = productCount() > 0 ? grid_.cell(catcol::Code, grid_.row()) : QString();
+    entryText_ = grid_.cell(grid_.col(), grid_.row());
+    if (sheet_.setAutosaveEnabled)
+        sheet_.setAutosaveEnabled(true);
+}
+
+void TfmSprEdit::closeEvent(QCloseEvent* event) {
+    bool mayClose = false;
+    guarded(services_.dialogs, [&] { mayClose = FormCloseQuery(); });
+    // A failed save is shown and keeps the window open, with the working copy as it was.
+    if (!mayClose || !guarded(services_.dialogs, [&] { FormClose(); })) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    QDialog::done(QDialog::Rejected); // the editor always ends with Cancel
+}
+
+// Esc that reaches the dialog itself is the window's "Закрыть".
+void TfmSprEdit::reject() { NExitClick(); }
+
+// ---------------------------------------------------------------- cells
+
+bool TfmSprEdit::CheckCode() {
+    if (!codeEditing_ || productCount() < 1)
+        return true;
+    const QString code = grid_.cell(catcol::Code, grid_.row());
+    if (countCode(grid_, code) > 1) {
+        services_.dialogs.warning(QStringLiteral("Код ") + code + QStringLiteral(" уже существует!"));
+        view_->setFocus();
+        view_->showEditor();
+        return false;
+    }
+    codeEditing_ = false;
+    return true;
+}
+
+void TfmSprEdit::normalizePriceCell() {
+    const int c = grid_.col(), r = grid_.row();
+    if (c != catcol::Price || !view_->isEditing())
+        return;
+    const QString text = normalizedCell(grid_.cell(c, r)); // a text that is no number throws: the cell keeps it
+    if (text != grid_.cell(c, r))
+        grid_.setCell(c, r, text);
+}
+
+void TfmSprEdit::commitCell() {
+    const int c = grid_.col(), r = grid_.row();
+    if (productCount() < 1)
+        return;
+    StringGrid* sheet = sheet_.grid;
+    bool sheetChanged = false;
+    if (c == catcol::Code) {
+        if (!isWhole(grid_.cell(c, r)))
+            grid_.setCell(c, r, nextCode(grid_, grid_.cell(catcol::Code, r - 1), r));
+        const QString code = grid_.cell(c, r);
+        if (code != entryText_ && sheet) {
+            for (int s = 1; s < sheet->rowCount(); ++s)
+                if (sheet->cell(sheetcol::Code, s) == entryText_) {
+                    sheet->setCell(sheetcol::Code, s, code);
+                    sheetChanged = true;
+                }
+        }
+    } else if (c == catcol::Name) {
+        const QString name = grid_.cell(c, r);
+        const QString code = grid_.cell(catcol::Code, r);
+        if (name != entryText_ && sheet) {
+            for (int s = 1; s < sheet->rowCount(); ++s)
+                if (sheet->cell(sheetcol::Code, s) == code && sheet->cell(sheetcol::Name, s) != name) {
+                    sheet->setCell(sheetcol::Name, s, name);
+                    sheetChanged = true;
+                }
+        }
+    }
+    if (sheetChanged && sheet_.setModified)
+        sheet_.setModified();
+    entryText_ = grid_.cell(c, r);
+}
+
+bool TfmSprEdit::leaveCell() {
+    if (productCount() < 1)
+        return true;
+    normalizePriceCell();
+    if (!CheckCode())
+        return false;
+    commitCell();
+    return true;
+}
+
+bool TfmSprEdit::StrGrid1SelectCell(int col, int row) {
+    if (col == catcol::InSheet) {
+        view_->moveTo(catcol::ExtraPrice, row);
+        return false;
+    }
+    bool allowed = false;
+    guarded(services_.dialogs, [&] { allowed = leaveCell(); });
+    if (allowed)
+        entryText_ = grid_.cell(col, row);
+    return allowed;
+}
+
+bool TfmSprEdit::StrGrid1KeyPress(QChar& ch) {
+    const int c = grid_.col();
+    if (ch == u'\r') {
+        bool pass = true;
+        guarded(services_.dialogs, [&] {
+            pass = false;
+            if (c == catcol::Code) {
+                if (!CheckCode())
+                    return;
+                commitCell();
+            } else if (c == catcol::Name) {
+                commitCell();
+            } else if (c == catcol::Price) {
+                normalizePriceCell();
+            }
+            pass = true;
+        });
+        return pass;
+    }
+    if (c == catcol::Code || c == catcol::Mark)
+        return isDigitKey(ch) || ch == u'\b';
+    return true;
+}
+
+void TfmSprEdit::StrGrid1DrawCell(QPainter& p, int col, int row, const QRect& rect) {
+    if (row == 0) {
+        GridView::CellState heading;
+        heading.fixed = true;
+        view_->paintDefaultCell(p, col, row, rect, heading);
+        return;
+    }
+    const QString text = grid_.cell(col, row);
+    const bool flagged = grid_.cell(catcol::InSheet, row) == QLatin1String("1");
+    const bool currentRow = row == grid_.row();
+    const bool currentCell = currentRow && col == grid_.col();
+
+    QColor back = Qt::white;
+    QColor fore = flagged ? kNavy : QColor(Qt::black);
+    int inset = 1;
+    if (col == catcol::Mark && !text.isEmpty()) {
+        back = kLime;
+        inset = 2;
+    }
+    if (currentRow) {
+        back = rowBack_;
+        fore = rowFont_;
+        inset = 2;
+    }
+    if (currentCell) {
+        back = cellBack_;
+        fore = cellFont_;
+    }
+    p.fillRect(rect, back);
+    QFont f = view_->font();
+    f.setBold(flagged);
+    p.setFont(f);
+    p.setPen(fore);
+    if (col == catcol::Price)
+        p.drawText(rect.adjusted(0, inset, -2, 0), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, text);
+    else
+        p.drawText(rect.adjusted(inset, inset, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
+}
+
+// ---------------------------------------------------------------- commands
+
+void TfmSprEdit::NAddClick() {
+    guarded(services_.dialogs, [&] {
+        if (!leaveCell())
+            return;
+        view_->hideEditor();
+        const int last = grid_.rowCount() - 1;
+        const QString code = nextCode(grid_, last >= 1 ? grid_.cell(catcol::Code, last) : QString());
+        const int row = grid_.rowCount();
+        grid_.insertRow(row);
+        grid_.setFixedRows(1);
+        QStringList texts(catcol::Count);
+        texts[catcol::Code] = code;
+        texts[catcol::Name] = newProductName();
+        texts[catcol::Price] = fmt::money(0);
+        grid_.setRowTexts(row, texts);
+        grid_.setCurrent(catcol::Name, row);
+        entryText_ = grid_.cell(catcol::Name, row);
+        codeEditing_ = false;
+        updateEditing();
+        view_->setFocus();
+    });
+}
+
+void TfmSprEdit::removeSheetRowsNamed(const QString& name) {
+    StringGrid* sheet = sheet_.grid;
+    if (!sheet)
+        return;
+    bool removed = false;
+    for (int s = sheet->rowCount() - 1; s >= 1; --s) {
+        if (sheet->cell(sheetcol::Name, s) != name)
+            continue;
+        if (sheet->rowCount() > 2)
+            sheet->deleteRow(s);
+        else
+            sheet::setEmptyProductRow(*sheet, s); // the sheet keeps one product row
+        removed = true;
+    }
+    if (!removed)
+        return;
+    if (sheet_.recountTotals) {
+        try {
+            sheet_.recountTotals();
+        } catch (const ConversionError&) {
+        }
+    }
+    if (sheet_.setModified)
+        sheet_.setModified();
+}
+
+void TfmSprEdit::NDelClick() {
+    guarded(services_.dialogs, [&] {
+        if (!leaveCell())
+            return;
+        if (productCount() <= 1)
+            return;
+        if (!services_.dialogs.confirm(QStringLiteral("Вы действительно хотите удалить товар?")))
+            return;
+        view_->hideEditor();
+        const int row = grid_.row();
+        removeSheetRowsNamed(grid_.cell(catcol::Name, row));
+        grid_.deleteRow(row);
+        entryText_ = grid_.cell(grid_.col(), grid_.row());
+        codeEditing_ = false;
+        view_->setFocus();
+    });
+}
+
+void TfmSprEdit::NFindClick() {
+    guarded(services_.dialogs, [&] {
+        if (!leaveCell())
+            return;
+        view_->hideEditor();
+        FindInGrid(services_.dialogs, *view_, catcol::Name, grid_.cell(catcol::Name, grid_.row()));
+    });
+}
+
+void TfmSprEdit::N4Click() {
+    guarded(services_.dialogs, [&] {
+        if (!leaveCell())
+            return;
+        if (!services_.dialogs.confirm(QStringLiteral("Цены в таблице учета будут заменены\r"
+                                                      "текущими ценами! Продолжить?")))
+            return;
+        view_->hideEditor();
+        if (sheet_.grid) {
+            BusyScope busy(this);
+            transferPrices(grid_, sheet_);
+        }
+        services_.dialogs.information(QStringLiteral("Цены успешно перенесены!"));
+    });
+}
+
+void TfmSprEdit::N6Click() {
+    guarded(services_.dialogs, [&] {
+        if (!leaveCell())
+            return;
+        view_->hideEditor();
+        if (sheet_.grid) {
+            BusyScope busy(this);
+            transferProducts(grid_, sheet_);
+            view_->viewport()->update();
+        }
+        services_.dialogs.information(QStringLiteral("Товары успешно перенесены!"));
+    });
+}
+
+void TfmSprEdit::NExitClick() {
+    guarded(services_.dialogs, [&] {
+        if (productCount() > 0 && !isWhole(grid_.cell(catcol::Code, grid_.row()))) {
+            services_.dialogs.error(QStringLiteral("Неправильный ввод данных!"));
+            return;
+        }
+        if (!CheckCode())
+            return;
+        normalizePriceCell();
+        if (view_->isEditing()) {
+            // The first Esc only ends the editing; the change reaches the sheet at once.
+            view_->hideEditor();
+            commitCell();
+            return;
+        }
+        close();
+    });
+}
+
+void TfmSprEdit::N3Click() {
+    for (int r = 1; r < grid_.rowCount(); ++r)
+        grid_.setCell(catcol::Mark, r, QString());
+    view_->setFocus();
+}
+
+void TfmSprEdit::N7Click() {
+    const QString one = QStringLiteral("1");
+    for (int r = 1; r < grid_.rowCount(); ++r)
+        grid_.setCell(catcol::Mark, r, one);
+    view_->setFocus();
+}
+
+} // namespace torgal

@@ -1,0 +1,94 @@
+#include "catalogue/ui/catalogue_windows.h"
+
+#include "catalogue/catalogue_table.h"
+#include "catalogue/ui/SprEdit.h"
+#include "catalogue/ui/Tovar2.h"
+#include "catalogue/ui/Unit5.h"
+#include "data/guarded.h"
+#include "platform/grid_view.h"
+
+namespace torgal {
+
+Catalogue::Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr,
+                     QWidget* mainWindow)
+    : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow) {}
+
+Catalogue::~Catalogue() {
+    // The chooser refers to the editor: it goes first.
+    delete chooser_.data();
+    delete editor_.data();
+}
+
+TfmSprEdit* Catalogue::ensureEditor() {
+    if (!editor_)
+        guarded(services_.dialogs, [&] { editor_ = new TfmSprEdit(services_, sheet_, spr_, mainWindow_); });
+    return editor_;
+}
+
+TForm2* Catalogue::ensureChooser() {
+    if (!chooser_) {
+        TfmSprEdit* editor = ensureEditor();
+        if (!editor)
+            return nullptr;
+        guarded(services_.dialogs, [&] { chooser_ = new TForm2(services_, sheet_, *editor, mainWindow_); });
+    }
+    return chooser_;
+}
+
+StringGrid* Catalogue::workingCopy() {
+    TfmSprEdit* editor = ensureEditor();
+    return editor ? &editor->workingCopy() : nullptr;
+}
+
+void Catalogue::openEditor() {
+    guarded(services_.dialogs, [&] {
+        LogEvent(services_, options_, events::CatalogueOpened);
+        if (TfmSprEdit* editor = ensureEditor())
+            editor->exec();
+        LogEvent(services_, options_, events::CatalogueClosed);
+    });
+}
+
+void Catalogue::chooseProduct() {
+    guarded(services_.dialogs, [&] {
+        LogEvent(services_, options_, events::ProductListOpened);
+        TForm2* chooser = ensureChooser();
+        if (!chooser)
+            return;
+        while (chooser->exec() == QDialog::Accepted) {
+            LogEvent(services_, options_, events::CatalogueOpened);
+            editor_->exec();
+            LogEvent(services_, options_, events::CatalogueClosed);
+        }
+        LogEvent(services_, options_, events::ProductListClosed);
+    });
+}
+
+void Catalogue::copyPricesToCatalogue() {
+    guarded(services_.dialogs, [&] {
+        if (!services_.dialogs.confirm(QStringLiteral("Цены в справочнике товаров будут заменены\r"
+                                                      "текущими ценами! Продолжить?")))
+            return;
+        {
+            BusyScope busy(mainWindow_);
+            TfmSprEdit* editor = ensureEditor();
+            if (!editor || !sheet_.grid)
+                return;
+            catalogue::copySheetPrices(*sheet_.grid, editor->workingCopy());
+            editor->StrGrid1()->viewport()->update();
+        }
+        services_.dialogs.information(QStringLiteral("Цены успешно перенесены!"));
+    });
+}
+
+void Catalogue::transferPrices() {
+    if (TfmSprEdit* editor = ensureEditor())
+        editor->N4Click();
+}
+
+void Catalogue::transferProducts() {
+    if (TfmSprEdit* editor = ensureEditor())
+        editor->N6Click();
+}
+
+} // namespace torgal
