@@ -11,16 +11,23 @@
 #include "platform/help.h"
 #include "platform/tray_icon.h"
 #include "sheet/sheet_table.h"
+#include "sheet/ui/Find.h"
+#include "sheet/ui/Parameters.h"
+#include "sheet/ui/eventList.h"
 
 #include "ui_Torg5.h"
 
 #include <QCloseEvent>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTimer>
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -44,11 +51,35 @@ const HeadingText kHeading[kColumnCount] = {
     {"", nullptr, 0},              {"", nullptr, 0},               {"", nullptr, 0},
 };
 
-// Sum columns behind the five totals, in the order opening, incoming, sold, remainder, outgoing.
-constexpr int kTotalColumns[5] = {ColOpeningSum, ColIncomingSum, ColSoldSum, ColRemainderSum, ColOutgoingSum};
-
 // Columns that get "0" when empty before the sheet is saved on closing.
 constexpr int kFilledOnClose[5] = {ColOpeningQty, ColPrice, ColIncomingQty, ColRemainderQty, ColOutgoingQty};
+
+// The edit mask of the price column: up to four integer digits, the comma, two decimals.
+const QString kPriceMask = QStringLiteral("!9999,99;1");
+
+// Columns whose cells follow from others and are never typed into.
+constexpr bool isDerivedColumn(int col) {
+    return col == ColName || col == ColOpeningSum || col == ColIncomingSum || col == ColOutgoingSum ||
+           col == ColSoldQty || col == ColSoldSum || col == ColRemainderSum;
+}
+// Columns of the quantities the seller types: digits only.
+constexpr bool isTypedQuantityColumn(int col) {
+    return col == ColOpeningQty || col == ColIncomingQty || col == ColOutgoingQty || col == ColRemainderQty;
+}
+// Columns checked against the largest quantity.
+constexpr bool isQuantityColumn(int col) { return isTypedQuantityColumn(col) || col == ColSoldQty; }
+constexpr long double kLargestQuantity = 9999;
+
+// A cell with nothing typed: empty, or a price mask with only its comma.
+bool isBlank(const QString& text) {
+    for (QChar c : text)
+        if (c != u' ' && c != u',')
+            return false;
+    return text.count(u',') <= 1;
+}
+
+const QString kNegativeWarning =
+    QStringLiteral("Отрицательное значение суммы или количества!\rПроверьте правильность ввода данных.");
 
 QFont totalsFont() {
     QFont f(QStringLiteral("Arial"));
@@ -79,6 +110,7 @@ TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, QWidget*
 }
 
 TForm1::~TForm1() {
+    ui->PanelOutgoing->removeEventFilter(this);
     grid_.removeObserver(watch_.get());
     delete view_; // before the grid it shows
 }
@@ -90,9 +122,16 @@ void TForm1::FormCreate(Progress& gauge) {
     setMinimumSize(660, 460);
     setWindowState(windowState() | Qt::WindowMaximized);
 
+    timer_ = new QTimer(this);
+    timer_->setObjectName(QStringLiteral("Timer1"));
+    timer_->setTimerType(Qt::PreciseTimer); // the interval counts from the last key release, to the second
+    timer_->setInterval(autosaveMinutes_ * 60000);
+    connect(timer_, &QTimer::timeout, this, &TForm1::Timer1Timer);
+
     createGrid();
     LoadSheet(tables_.sheet, tables_.catalogue, grid_, gauge);
     grid_.setRowHeight(0, 35);
+    guarded(services_.dialogs, [&] { StartJournal(services_, eventOptions_); });
 
     const QFont bold = totalsFont();
     for (QLabel* label : {ui->LabelOpening, ui->LabelIncoming, ui->LabelSold, ui->LabelRemainder,
@@ -108,17 +147,32 @@ void TForm1::FormCreate(Progress& gauge) {
     readPreviousDayTotal();
 
     createMenuMap();
-    connect(ui->NExit, &QAction::triggered, this, &TForm1::NExitClick);
-    connect(ui->N27, &QAction::triggered, this, &TForm1::N27Click);
-    connect(ui->N28, &QAction::triggered, this, &TForm1::N28Click);
+    connectCommands();
     showAbout = [](QWidget* mainWindow) { TfmAbout::showAbout(mainWindow); };
 
     watch_ = std::make_unique<GridWatch>(this);
     grid_.addObserver(watch_.get());
     refreshStatusLine();
+    // The remainder total follows the outgoing total's right edge whenever that one moves.
+    ui->PanelOutgoing->installEventFilter(this);
     view_->setFocus();
 
     tray_ = new TrayIcon(this, [this] { close(); }, this);
+}
+
+void TForm1::connectCommands() {
+    const std::pair<QAction*, void (TForm1::*)()> commands[] = {
+        {ui->NExit, &TForm1::NExitClick},   {ui->NNew, &TForm1::NNewClick},
+        {ui->NIns, &TForm1::NInsClick},     {ui->NDel, &TForm1::NDelClick},
+        {ui->N6, &TForm1::N6Click},         {ui->N11, &TForm1::N11Click},
+        {ui->N12, &TForm1::N12Click},       {ui->N13, &TForm1::N13Click},
+        {ui->N23, &TForm1::N23Click},       {ui->N27, &TForm1::N27Click},
+        {ui->N28, &TForm1::N28Click},       {ui->SpeedButton5, &TForm1::N6Click},
+        {ui->SpeedButton6, &TForm1::N13Click}, {ui->SpeedButton10, &TForm1::NNewClick},
+        {ui->SpeedButton11, &TForm1::NInsClick}, {ui->SpeedButton12, &TForm1::NDelClick},
+    };
+    for (const auto& [action, handler] : commands)
+        connect(action, &QAction::triggered, this, handler);
 }
 
 void TForm1::createGrid() {
@@ -129,15 +183,20 @@ void TForm1::createGrid() {
     view_->setFont(font);
     grid_.setDefaultRowHeight(18);
     view_->setTabNavigation(true);
-    // Cells are edited once the sheet's recount is part of the window; until then the sheet is
-    // shown, saved on closing and not typed into.
-    view_->setEditingEnabled(false);
+    view_->setEditingEnabled(true);
+    view_->setColumnMask(ColPrice, kPriceMask);
     ui->MainLayout->insertWidget(0, view_, 1);
 
-    // A press on a product's name makes its row current (the name column itself is fixed).
+    view_->selectCell = [this](int col, int row) { return StringGrid1SelectCell(col, row); };
+    view_->keyPress = [this](QChar& key) { return StringGrid1KeyPress(key); };
+    view_->editTextChanged = [this](int col, int row, const QString& text) { StringGrid1SetEditText(col, row, text); };
+    view_->keyUp = [this](int, Qt::KeyboardModifiers) { StringGrid1KeyUp(); };
+    // A press on a product's name makes its row current (the name column itself is fixed); any
+    // click repaints the current row.
     view_->mouseDown = [this](int col, int row, Qt::MouseButton button) {
         if (button == Qt::LeftButton && col == ColName && row >= grid_.fixedRows())
             view_->moveTo(grid_.col(), row);
+        view_->invalidateRow(grid_.row());
     };
 
     view_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState state) {
@@ -230,19 +289,54 @@ void TForm1::createMenuMap() {
 
 QAction* TForm1::menuAction(const QString& text) const { return menuActions_.value(text); }
 
+SheetLink TForm1::sheetLink() {
+    SheetLink link;
+    link.grid = &grid_;
+    link.recountRow = [this](int row) { RecountSheetRow(grid_, row); };
+    link.recountTotals = [this] { showSheetTotals(); };
+    link.setModified = [this] { setModified(); };
+    link.setAutosaveEnabled = [this](bool on) { setAutosaveEnabled(on); };
+    link.showRow = [this](int row) {
+        if (!view_->moveTo(grid_.col(), row))
+            grid_.setCurrent(grid_.col(), row);
+    };
+    return link;
+}
+
+// ---------------------------------------------------------------- totals and bars
+
 void TForm1::showSheetTotals() {
-    long double sums[5] = {};
-    const int n = grid_.rowCount();
-    for (int row = 1; row < n; ++row)
-        for (int i = 0; i < 5; ++i)
-            sums[i] += fmt::toNumber(grid_.cell(kTotalColumns[i], row));
-    totals_ = {fmt::money(sums[0]), fmt::money(sums[1]), fmt::money(sums[2]), fmt::money(sums[3]),
-               fmt::money(sums[4])};
+    totals_ = totalsCache_.totals();
     ui->LabelOpening->setText(totals_.opening);
     ui->LabelIncoming->setText(totals_.incoming);
     ui->LabelSold->setText(totals_.sold);
     ui->LabelRemainder->setText(totals_.remainder);
     ui->LabelOutgoing->setText(totals_.outgoing);
+}
+
+bool TForm1::recountRowAndTotals(int row) {
+    try {
+        RecountSheetRow(grid_, row);
+        showSheetTotals();
+        return true;
+    } catch (const ConversionError&) {
+        return false;
+    }
+}
+
+void TForm1::layoutBars() {
+    // The captions' panels keep their widths (wider only when the text needs it)...
+    const std::pair<QWidget*, int> panels[] = {
+        {ui->PanelTotal, 40}, {ui->PanelOpening, 160}, {ui->PanelIncoming, 150}, {ui->PanelSold, 174}};
+    for (const auto& [panel, width] : panels)
+        panel->setFixedWidth(std::max(width, panel->sizeHint().width()));
+    // ...and the remainder panel reaches to the right edge of the outgoing total below, so the
+    // two totals end at the same place. Both panels have the same frame and margins.
+    ui->StatusBar1->layout()->activate();
+    const int outgoingRight = ui->PanelOutgoing->mapTo(this, QPoint(ui->PanelOutgoing->width(), 0)).x();
+    const int remainderLeft = ui->PanelRemainder->mapTo(this, QPoint(0, 0)).x();
+    ui->PanelRemainder->setFixedWidth(
+        std::max({outgoingRight - remainderLeft, ui->PanelRemainder->sizeHint().width(), 50}));
 }
 
 void TForm1::readPreviousDayTotal() {
@@ -259,22 +353,234 @@ void TForm1::refreshStatusLine() {
     ui->LabelRowCount->setText(QStringLiteral("Всего строк:  ") + QString::number(grid_.rowCount() - 1));
 }
 
-void TForm1::NExitClick() {
-    guarded(services_.dialogs, [&] {
-        if (grid_.cell(grid_.col(), grid_.row()).isEmpty())
-            grid_.setCell(grid_.col(), grid_.row(), QStringLiteral("0"));
-        if (view_->isEditing()) {
-            // The first Esc only leaves editing.
-            view_->hideEditor();
-            try {
-                showSheetTotals();
-            } catch (const ConversionError&) {
-            }
-            return;
-        }
-        close();
-    });
+// ---------------------------------------------------------------- activation
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
 }
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->PanelOutgoing && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        layoutBars();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormActivate() {
+    layoutBars();
+    reportKind_ = 0;
+    const IniFile programIni = settings::fileFor(services_.locations, settings::IniScope::Program);
+    if (programIni.exists())
+        setAutosaveInterval(settings::read(programIni, settings::autosave::Interval));
+    if (settings::fileFor(services_.locations, settings::IniScope::Base).exists())
+        readPreviousDayTotal();
+    setAutosaveEnabled(true);
+    setModified();
+    // Every numeric cell holds a number by now; a row that does not keeps its texts.
+    const int n = grid_.rowCount();
+    for (int row = 1; row < n; ++row) {
+        try {
+            RecountSheetRow(grid_, row);
+        } catch (const ConversionError&) {
+        }
+    }
+    try {
+        showSheetTotals();
+    } catch (const ConversionError&) {
+    }
+    view_->setFocus();
+}
+
+// ---------------------------------------------------------------- autosave
+
+void TForm1::setAutosaveInterval(int minutes) {
+    autosaveMinutes_ = std::max(0, minutes);
+    applyAutosave();
+}
+
+void TForm1::setAutosaveEnabled(bool on) {
+    autosaveOn_ = on;
+    applyAutosave();
+}
+
+void TForm1::applyAutosave() {
+    // Stopping and starting counts the interval anew. A zero interval never fires.
+    timer_->stop();
+    if (autosaveMinutes_ > 0)
+        timer_->setInterval(autosaveMinutes_ * 60000);
+    if (autosaveOn_ && autosaveMinutes_ > 0)
+        timer_->start();
+}
+
+void TForm1::StringGrid1KeyUp() { setAutosaveEnabled(true); }
+
+void TForm1::Timer1Timer() {
+    if (!modified_)
+        return;
+    // A cell the seller is still typing into and has emptied holds no number yet: the save
+    // waits for the next tick instead of failing on it.
+    if (view_->isEditing() && isBlank(grid_.cell(grid_.col(), grid_.row())))
+        return;
+    modified_ = false;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = guarded(services_.dialogs, [&] {
+        struct RestoreCursor {
+            ~RestoreCursor() { QGuiApplication::restoreOverrideCursor(); }
+        } restore;
+        SaveSheet(tables_.sheet, grid_);
+        tables_.sheet.flush();
+    });
+    if (!saved)
+        modified_ = true; // still not on disk
+}
+
+// ---------------------------------------------------------------- editing
+
+void TForm1::normalizeCurrentPrice() {
+    try {
+        NormalizeCell(grid_);
+    } catch (const ConversionError&) {
+        grid_.setCell(grid_.col(), grid_.row(), fmt::money(0));
+    }
+}
+
+bool TForm1::StringGrid1SelectCell(int col, int row) {
+    if (col == ColCode || col == ColPostedIn) {
+        view_->moveTo(ColRemainderSum, grid_.row());
+        return false;
+    }
+    const int c = grid_.col(), r = grid_.row();
+    const bool editing = view_->isEditing();
+    if (c == ColPrice && editing)
+        normalizeCurrentPrice();
+    if (grid_.cell(c, r).isEmpty())
+        grid_.setCell(c, r, QStringLiteral("0"));
+    for (int i = ColOpeningQty; i <= ColRemainderSum; ++i) {
+        if (!grid_.cell(i, r).startsWith(u'-'))
+            continue;
+        if (row == r - 1 || row == r + 1)
+            services_.dialogs.warning(kNegativeWarning);
+        break;
+    }
+    if (editing && !recountRowAndTotals(r)) {
+        // The cell just left holds no number: it becomes zero, and the row follows it.
+        grid_.setCell(c, r, c == ColPrice ? fmt::money(0) : QStringLiteral("0"));
+        recountRowAndTotals(r);
+    }
+    view_->invalidateRow(r);
+    return true;
+}
+
+bool TForm1::StringGrid1KeyPress(QChar& key) {
+    const int col = grid_.col();
+    if (isDerivedColumn(col)) {
+        view_->hideEditor();
+        return false;
+    }
+    if (isTypedQuantityColumn(col) && !(key >= u'0' && key <= u'9') && key != u'\b' && key != u'\r')
+        return false;
+    if (key == u'\r') {
+        if (col == ColPrice && view_->isEditing())
+            normalizeCurrentPrice();
+        recountRowAndTotals(grid_.row());
+    }
+    return true;
+}
+
+void TForm1::StringGrid1SetEditText(int col, int row, const QString& text) {
+    if (col <= 0 || row <= 0)
+        return;
+    long double value = 0;
+    if (!text.isEmpty() && isQuantityColumn(col) && fmt::tryToNumber(text, value) && value > kLargestQuantity) {
+        services_.dialogs.error(QStringLiteral("Слишком большое число"));
+        grid_.setCell(col, row, fmt::general(kLargestQuantity));
+        return;
+    }
+    recountRowAndTotals(grid_.row());
+    setModified();
+}
+
+// ---------------------------------------------------------------- commands
+
+void TForm1::logEvent(const JournalEvent& event) {
+    // The journal is a record of the work, not part of it: a journal that cannot be written is
+    // reported and the command goes on.
+    guarded(services_.dialogs, [&] { LogEvent(services_, eventOptions_, event); });
+}
+
+void TForm1::addProductRow(int at) {
+    QStringList texts(kColumnCount, QStringLiteral("0"));
+    texts[ColName] = noNameText();
+    if (at >= grid_.rowCount())
+        grid_.setRowCount(at + 1);
+    else
+        grid_.insertRow(at);
+    grid_.setRowTexts(at, texts);
+}
+
+void TForm1::NNewClick() {
+    guarded(services_.dialogs, [&] {
+        if (grid_.col() == ColPrice)
+            NormalizeCell(grid_);
+        const int row = grid_.rowCount();
+        addProductRow(row);
+        if (!view_->moveTo(grid_.col(), row))
+            grid_.setCurrent(grid_.col(), row);
+        view_->setFocus();
+        setModified();
+    });
+    logEvent(events::ProductAdded);
+}
+
+void TForm1::NInsClick() {
+    guarded(services_.dialogs, [&] {
+        if (grid_.col() == ColPrice)
+            NormalizeCell(grid_);
+        // The typed text stays with its row, which moves down.
+        view_->hideEditor();
+        addProductRow(grid_.row());
+        setModified();
+    });
+    logEvent(events::ProductAdded);
+}
+
+void TForm1::NDelClick() {
+    if (grid_.rowCount() - 1 < 2)
+        return;
+    if (!services_.dialogs.confirm(QStringLiteral("Вы действительно хотите удалить товар?")))
+        return;
+    logEvent(events::ProductDeleted);
+    setModified();
+    view_->hideEditor();
+    grid_.deleteRow(grid_.row());
+    view_->setFocus();
+    recountRowAndTotals(grid_.row());
+}
+
+void TForm1::N6Click() {
+    openParameters(
+        services_, eventOptions_, this, [this](int minutes) { setAutosaveInterval(minutes); },
+        [this](bool on) { setAutosaveEnabled(on); });
+}
+
+void TForm1::N11Click() { applyPaintingMode(true); }
+
+void TForm1::N12Click() { applyPaintingMode(false); }
+
+void TForm1::applyPaintingMode(bool coloured) {
+    colouredMode_ = coloured;
+    ui->N11->setEnabled(!coloured);
+    ui->N12->setEnabled(coloured);
+    view_->viewport()->update();
+    view_->update();
+}
+
+void TForm1::N13Click() {
+    FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()));
+}
+
+void TForm1::N23Click() { openJournal(services_, eventOptions_, this); }
 
 void TForm1::N27Click() { showHelp(0, this); }
 
@@ -283,7 +589,38 @@ void TForm1::N28Click() {
         showAbout(this);
 }
 
+// ---------------------------------------------------------------- leaving
+
+void TForm1::NExitClick() {
+    guarded(services_.dialogs, [&] {
+        const int col = grid_.col(), row = grid_.row();
+        const bool editing = view_->isEditing();
+        if (col == ColPrice && editing)
+            normalizeCurrentPrice();
+        // A price mask left with nothing typed counts as empty here, or the recount below and
+        // the save on closing would stop at it.
+        if (isBlank(grid_.cell(col, row)))
+            grid_.setCell(col, row, QStringLiteral("0"));
+        if (!recountRowAndTotals(row)) {
+            grid_.setCell(col, row, col == ColPrice ? fmt::money(0) : QStringLiteral("0"));
+            recountRowAndTotals(row);
+        }
+        if (editing) {
+            // The first Esc only leaves editing.
+            view_->hideEditor();
+            recountRowAndTotals(row);
+            return;
+        }
+        close();
+    });
+}
+
 bool TForm1::FormCloseQuery() {
+    if (grid_.col() == ColPrice && view_->isEditing()) {
+        normalizeCurrentPrice();
+        if (isBlank(grid_.cell(grid_.col(), grid_.row())))
+            grid_.setCell(grid_.col(), grid_.row(), QString());
+    }
     const int n = grid_.rowCount();
     for (int row = 1; row < n; ++row)
         for (int col : kFilledOnClose)
@@ -294,7 +631,10 @@ bool TForm1::FormCloseQuery() {
 
 bool TForm1::FormClose() {
     // A failed save is shown and keeps the window open: closing anyway would lose the day.
-    return guarded(services_.dialogs, [&] { SaveSheet(tables_.sheet, grid_); });
+    if (!guarded(services_.dialogs, [&] { SaveSheet(tables_.sheet, grid_); }))
+        return false;
+    logEvent(events::End);
+    return true;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -302,6 +642,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    setAutosaveEnabled(false);
     event->accept();
 }
 

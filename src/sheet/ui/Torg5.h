@@ -3,15 +3,27 @@
 // every other window, the totals bars, the status line and the hot-key reminder.
 //
 // The caller opens the information base first (openBase) and passes its open tables; creating
-// the window loads 1.DBF into the sheet grid, advancing the wait window's gauge. Closing the
-// window (Esc, "В&ыход", the close box, the tray menu) asks "Вы действительно хотите выйти?" and
-// always saves the sheet; when that save fails the error is shown and the window stays open, so
-// the day's figures are never thrown away.
+// the window loads 1.DBF into the sheet grid, advancing the wait window's gauge, and logs the
+// start in the journal. Closing the window (Esc, "В&ыход", the close box, the tray menu) asks
+// "Вы действительно хотите выйти?" and always saves the sheet; when that save fails the error is
+// shown and the window stays open, so the day's figures are never thrown away.
+//
+// Editing. The seller types quantities (digits only) and prices (mask "!9999,99;1"); the sums,
+// the sold quantity and the totals follow after every change. Leaving a cell fills an empty one
+// with "0", rewrites a typed price with two decimals and, when the move goes to the row above or
+// below, warns about a negative value in the row.
+//
+// Saving. Every change sets the sheet modified flag; the autosave timer writes the sheet into
+// 1.DBF after a pause of [AutoSave] Interval minutes (0: never) since the last key release in
+// the grid, when the flag is set. Closing always saves.
 //
 // Commands whose windows are not part of the program yet are present and disabled.
 
 #include "data/services.h"
 #include "data/string_grid.h"
+#include "sheet/journal.h"
+#include "sheet/recount.h"
+#include "sheet/sheet_link.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -24,6 +36,7 @@
 class QAction;
 class QLabel;
 class QPainter;
+class QTimer;
 
 namespace Ui {
 class TForm1;
@@ -40,10 +53,7 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 
 public:
-    // The five sheet totals as shown, with two decimals.
-    struct SheetTotals {
-        QString opening, incoming, sold, remainder, outgoing;
-    };
+    using SheetTotals = torgal::SheetTotals;
 
     TForm1(Services& services, BaseTables& tables, Progress& gauge, QWidget* parent = nullptr);
     ~TForm1() override;
@@ -53,8 +63,31 @@ public:
     const StringGrid& sheet() const { return grid_; }
     GridView* StringGrid1() const { return view_; }
 
+    // What the other windows get of the sheet: its grid and the operations on it.
+    SheetLink sheetLink();
+
     const SheetTotals& sheetTotals() const { return totals_; }
     QString previousDayTotal() const { return previousDay_; }
+
+    // The sheet modified flag: set by every change of the sheet and each activation, cleared by
+    // the autosave when it saves.
+    bool isModified() const { return modified_; }
+    void setModified() { modified_ = true; }
+
+    // The autosave timer (Timer1). Interval in minutes, 0 switches it off; enabled at every
+    // activation, switched off by windows that must not be interrupted.
+    QTimer* autosaveTimer() const { return timer_; }
+    int autosaveMinutes() const { return autosaveMinutes_; }
+    void setAutosaveInterval(int minutes);
+    void setAutosaveEnabled(bool on);
+
+    // The journal options in force for the program's whole run.
+    EventOptions& eventOptions() { return eventOptions_; }
+
+    // The cell painting mode ("П&рименить отрисовку ячеек" / "О&тменить отрисовку ячеек").
+    bool colouredMode() const { return colouredMode_; }
+    // The report kind of the next preview (0: the stock sheet).
+    int reportKind() const { return reportKind_; }
 
     // A menu command by its text as the menu spells it, accelerator included ("В&ыход");
     // nullptr when there is none.
@@ -68,17 +101,38 @@ public:
     std::function<void(QWidget* mainWindow)> showAbout;
 
     // ---- handlers, public so that tests run them as the commands do
+    void FormActivate();   // every activation of the window
     void NExitClick();     // "В&ыход" (Esc): leaves the cell editor, or closes the window
+    void NNewClick();      // "Д&обавить товар в конец" (F2)
+    void NInsClick();      // "В&ставить товар" (F3)
+    void NDelClick();      // "У&далить товар" (F5)
+    void N6Click();        // "Па&раметры..." (Ctrl+F5)
+    void N11Click();       // "П&рименить отрисовку ячеек"
+    void N12Click();       // "О&тменить отрисовку ячеек"
+    void N13Click();       // "На&йти товар..." (F4)
+    void N23Click();       // "Ж&урнал..."
     void N27Click();       // "С&правка по Торгалю..." (F1)
     void N28Click();       // "О п&рограмме..."
+    void Timer1Timer();    // autosave tick
     bool FormCloseQuery(); // fills empty quantity and price cells, asks; true = may close
-    bool FormClose();      // saves the sheet; false when the save failed (the window stays)
+    bool FormClose();      // saves the sheet, logs the end; false when the save failed (the window stays)
+
+    // Grid events.
+    bool StringGrid1SelectCell(int col, int row);
+    bool StringGrid1KeyPress(QChar& key);
+    void StringGrid1SetEditText(int col, int row, const QString& text);
+    void StringGrid1KeyUp();
 
     // Recomputes the five totals from the grid's sum columns and shows them. A cell that is not
     // a number leaves the totals as they were and raises ConversionError.
     void showSheetTotals();
+    // RecountSheetRow of `row`, then the totals; conversion errors are ignored (the cells keep
+    // their texts). Returns false after such an error.
+    bool recountRowAndTotals(int row);
 
 protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -86,21 +140,36 @@ private:
 
     void FormCreate(Progress& gauge);
     void createGrid();
+    void connectCommands();
     void drawHeadingCell(QPainter& painter, int col, const QRect& rect) const;
     void createMenuMap();
+    void layoutBars();
     void readPreviousDayTotal();
     void refreshStatusLine();
+    void applyAutosave();
+    void applyPaintingMode(bool coloured);
+    void addProductRow(int at);
+    void normalizeCurrentPrice();
+    void logEvent(const JournalEvent& event);
 
     std::unique_ptr<Ui::TForm1> ui;
     Services& services_;
     BaseTables& tables_;
     StringGrid grid_;
+    SheetTotalsCache totalsCache_{grid_};
     GridView* view_ = nullptr;
     std::unique_ptr<GridWatch> watch_;
     TrayIcon* tray_ = nullptr;
+    QTimer* timer_ = nullptr;
 
+    EventOptions eventOptions_;
     SheetTotals totals_;
     QString previousDay_;
+    bool modified_ = false;
+    int autosaveMinutes_ = 2;
+    bool autosaveOn_ = false;
+    bool colouredMode_ = true;
+    int reportKind_ = 0;
     QHash<QString, QAction*> menuActions_;
     QStringList menuOrder_;
 };

@@ -103,7 +103,13 @@ TEST_F(Torg5Test, GridShowsTheDemoSheet) {
     EXPECT_EQ(g.cell(0, kDemoProducts), "Пакет-майка");
     EXPECT_EQ(g.rowHeight(0), 35);
     EXPECT_TRUE(g.isColHidden(12) && g.isColHidden(13) && g.isColHidden(14));
-    EXPECT_FALSE(view->editingEnabled());
+    EXPECT_TRUE(view->editingEnabled());
+    EXPECT_EQ(view->columnMask(sheet::ColPrice), "!9999,99;1");
+    for (int col = 0; col < sheet::kColumnCount; ++col) {
+        if (col != sheet::ColPrice) {
+            EXPECT_EQ(view->columnMask(col), "") << "column " << col;
+        }
+    }
 }
 
 TEST_F(Torg5Test, TotalsAreTheColumnSums) {
@@ -218,23 +224,24 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
     const struct {
         const char* text;
         const char* shortcut;
-        bool enabled; // the commands whose windows are not part of the program yet are disabled
+        bool enabled; // the commands whose windows are not part of the program yet are disabled;
+                      // of the two painting items only "cancel" is enabled at start
     } items[] = {
         {"К&асса...", "Ctrl+F2", false},
         {"Приходная нак&ладная...", "Ctrl+F3", false},
         {"Расходная накла&дная...", "Ctrl+Shift+F3", false},
         {"С&правочник товаров...", "Ctrl+F4", false},
-        {"Па&раметры...", "Ctrl+F5", false},
+        {"Па&раметры...", "Ctrl+F5", true},
         {"В&ыход", "Esc", true},
         {"Н&аименование товара...", "Space", false},
-        {"Д&обавить товар в конец", "F2", false},
-        {"В&ставить товар", "F3", false},
-        {"У&далить товар", "F5", false},
+        {"Д&обавить товар в конец", "F2", true},
+        {"В&ставить товар", "F3", true},
+        {"У&далить товар", "F5", true},
         {"Но&вый день", "F8", false},
         {"Перенести цены в справочник", "", false},
         {"П&рименить отрисовку ячеек", "", false},
-        {"О&тменить отрисовку ячеек", "", false},
-        {"На&йти товар...", "F4", false},
+        {"О&тменить отрисовку ячеек", "", true},
+        {"На&йти товар...", "F4", true},
         {"П&редварительный просмотр...", "Ctrl+F6", false},
         {"П&ечать отчета...", "F6", false},
         {"Пе&чать ценников...", "Ctrl+P", false},
@@ -242,7 +249,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"Печать пере&даточного реестра...", "Ctrl+R", false},
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
         {"На&стройка...", "Ctrl+F7", false},
-        {"Ж&урнал...", "", false},
+        {"Ж&урнал...", "", true},
         {"Импорт данных...", "", false},
         {"Сохранить в HTML", "", false},
         {"С&правка по Торгалю...", "F1", true},
@@ -269,7 +276,7 @@ TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
     open();
     auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
     ASSERT_NE(bar, nullptr);
-    QStringList hints, separators;
+    QStringList hints, separators, enabled;
     for (QAction* a : bar->actions()) {
         if (a->text() == "|") {
             separators << a->objectName();
@@ -277,11 +284,15 @@ TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
             continue;
         }
         hints << a->toolTip();
+        if (a->isEnabled())
+            enabled << a->toolTip();
     }
     EXPECT_EQ(hints, (QStringList{"Справочник товаров", "Касса", "Накладная", "Расходная накладная", "Параметры",
                                   "Найти товар", "Печать отчета", "Предворительный просмотр отчета", "Новый день",
                                   "Добавить товар в конец", "Вставить товар", "Удалить товар"}));
     EXPECT_EQ(separators.size(), 2);
+    EXPECT_EQ(enabled, (QStringList{"Параметры", "Найти товар", "Добавить товар в конец", "Вставить товар",
+                                    "Удалить товар"}));
 }
 
 TEST_F(Torg5Test, HelpAndAboutCommands) {
