@@ -21,6 +21,7 @@ struct Topic {
 constexpr Topic kTopics[] = {
     {-1, u"index.html", u"Содержание"},
     {0, u"sheet.html", u"Лист учёта товара"},
+    {5, u"cash.html", u"Касса"},
     {8, u"bases.html", u"Информационные базы"},
 };
 
