@@ -8,23 +8,24 @@
 #include "data/progress.h"
 #include "data/settings.h"
 #include "platform/grid_view.h"
+#include "platform/colors.h"
 #include "platform/help.h"
 #include "platform/tray_icon.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
+#include "sheet/ui/PaintTab.h"
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
+#include "sheet/ui/service.h"
 
 #include "ui_Torg5.h"
 
 #include <QCloseEvent>
-#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QTimer>
 
 #include <algorithm>
@@ -34,22 +35,6 @@ namespace torgal {
 using namespace sheet;
 
 namespace {
-
-// Heading of the sheet grid until the cell painting of the sheet takes over: the name and price
-// titles, and for each column pair its group title over "кол-во" / "сумма".
-struct HeadingText {
-    const char* title; // the column's own title, or the group title of a pair
-    const char* lower; // "кол-во" / "сумма" under a group title; nullptr for a single column
-    int pairOffset;    // 0 for a single column or the left cell of a pair, 1 for the right cell
-};
-
-const HeadingText kHeading[kColumnCount] = {
-    {"Наименование", nullptr, 0},  {"На начало дня", "кол-во", 0}, {"На начало дня", "сумма", 1},
-    {"Цена", nullptr, 0},          {"Приход", "кол-во", 0},        {"Приход", "сумма", 1},
-    {"Расход", "кол-во", 0},       {"Расход", "сумма", 1},         {"Реализация", "кол-во", 0},
-    {"Реализация", "сумма", 1},    {"Остаток", "кол-во", 0},       {"Остаток", "сумма", 1},
-    {"", nullptr, 0},              {"", nullptr, 0},               {"", nullptr, 0},
-};
 
 // Columns that get "0" when empty before the sheet is saved on closing.
 constexpr int kFilledOnClose[5] = {ColOpeningQty, ColPrice, ColIncomingQty, ColRemainderQty, ColOutgoingQty};
@@ -120,6 +105,10 @@ void TForm1::FormCreate(Progress& gauge) {
     setWindowTitle(mainCaption(services_.locations));
     setWindowIcon(applicationIcon());
     setMinimumSize(660, 460);
+    // Maximised; where nothing manages the windows (a bare X server) the state alone does not
+    // resize the window, so it also starts as large as the screen's working area.
+    if (const QScreen* s = screen())
+        setGeometry(s->availableGeometry());
     setWindowState(windowState() | Qt::WindowMaximized);
 
     timer_ = new QTimer(this);
@@ -130,15 +119,19 @@ void TForm1::FormCreate(Progress& gauge) {
 
     createGrid();
     LoadSheet(tables_.sheet, tables_.catalogue, grid_, gauge);
-    grid_.setRowHeight(0, 35);
+    grid_.setRowHeight(0, kSheetHeadingHeight);
     guarded(services_.dialogs, [&] { StartJournal(services_, eventOptions_); });
 
-    const QFont bold = totalsFont();
+    const QFont totals = totalsFont();
     for (QLabel* label : {ui->LabelOpening, ui->LabelIncoming, ui->LabelSold, ui->LabelRemainder,
-                          ui->LabelOutgoing, ui->LabelPrevDay, ui->CaptionTotal, ui->CaptionOpening,
-                          ui->CaptionIncoming, ui->CaptionSold, ui->CaptionRemainder, ui->CaptionOutgoing,
-                          ui->CaptionPrevDay})
-        label->setFont(bold);
+                          ui->LabelOutgoing, ui->LabelPrevDay})
+        label->setFont(totals);
+    QFont captions = totals;
+    captions.setFamily(QStringLiteral("Arial Cyr"));
+    for (QLabel* label : {ui->CaptionTotal, ui->CaptionOpening, ui->CaptionIncoming, ui->CaptionSold,
+                          ui->CaptionRemainder, ui->CaptionOutgoing, ui->CaptionPrevDay})
+        label->setFont(captions);
+    applyBarColours();
     try {
         showSheetTotals();
     } catch (const ConversionError&) {
@@ -166,7 +159,8 @@ void TForm1::connectCommands() {
         {ui->NIns, &TForm1::NInsClick},     {ui->NDel, &TForm1::NDelClick},
         {ui->N6, &TForm1::N6Click},         {ui->N11, &TForm1::N11Click},
         {ui->N12, &TForm1::N12Click},       {ui->N13, &TForm1::N13Click},
-        {ui->N23, &TForm1::N23Click},       {ui->N27, &TForm1::N27Click},
+        {ui->N22, &TForm1::N22Click},       {ui->N23, &TForm1::N23Click},
+        {ui->N27, &TForm1::N27Click},
         {ui->N28, &TForm1::N28Click},       {ui->SpeedButton5, &TForm1::N6Click},
         {ui->SpeedButton6, &TForm1::N13Click}, {ui->SpeedButton10, &TForm1::NNewClick},
         {ui->SpeedButton11, &TForm1::NInsClick}, {ui->SpeedButton12, &TForm1::NDelClick},
@@ -199,78 +193,9 @@ void TForm1::createGrid() {
         view_->invalidateRow(grid_.row());
     };
 
-    view_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState state) {
-        if (row == 0) {
-            drawHeadingCell(p, col, rect);
-            return;
-        }
-        if (state.fixed) {
-            view_->paintDefaultCell(p, col, row, rect, state);
-            return;
-        }
-        // Numbers right-aligned, 2 pixels in from the right edge.
-        const QPalette& pal = palette();
-        p.fillRect(rect, state.selected ? pal.highlight() : pal.base());
-        p.setPen(pal.color(state.selected ? QPalette::HighlightedText : QPalette::Text));
-        p.drawText(rect.adjusted(2, 1, -2, 0), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                   grid_.cell(col, row));
-        if (state.focused) {
-            QStyleOptionFocusRect option;
-            option.initFrom(view_);
-            option.rect = rect;
-            option.backgroundColor = pal.color(state.selected ? QPalette::Highlight : QPalette::Base);
-            view_->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, view_);
-        }
+    view_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState) {
+        paintSheetCell(p, grid_, col, row, rect, scheme_, colouredMode_);
     };
-}
-
-void TForm1::drawHeadingCell(QPainter& p, int col, const QRect& rect) const {
-    const QPalette& pal = palette();
-    const HeadingText& h = kHeading[col];
-    const int middle = rect.top() + rect.height() / 2;
-    const bool pairLeft = h.lower && h.pairOffset == 0;
-    p.fillRect(rect, pal.button());
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(rect.topLeft(), rect.topRight());
-    if (!h.lower || pairLeft)
-        p.drawLine(rect.topLeft(), rect.bottomLeft());
-    else
-        p.drawLine(QPoint(rect.left(), middle), rect.bottomLeft());
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(rect.bottomLeft(), rect.bottomRight());
-    // The two cells of a pair share one raised field in the upper half.
-    p.drawLine(QPoint(rect.right(), pairLeft ? middle : rect.top()), rect.bottomRight());
-    if (h.lower)
-        p.drawLine(QPoint(rect.left(), middle), QPoint(rect.right(), middle));
-    if (pairLeft) { // over the grid line between the two cells
-        p.fillRect(QRect(rect.right() + 1, rect.top() + 1, 1, middle - rect.top() - 1), pal.button());
-        p.setPen(pal.color(QPalette::Light));
-        p.drawPoint(rect.right() + 1, rect.top());
-    }
-
-    QFont f = view_->font();
-    f.setPointSize(8);
-    f.setBold(true);
-    p.setFont(f);
-    p.setPen(pal.color(QPalette::ButtonText));
-    const QString title = QString::fromUtf8(h.title);
-    if (!h.lower) {
-        p.drawText(rect, Qt::AlignCenter, title);
-        return;
-    }
-    // The group title is centred over the pair: each cell draws its part of it.
-    const int first = pairLeft ? col : col - 1;
-    const int left = pairLeft ? rect.left() : rect.left() - grid_.colWidth(first) - 1;
-    const int width = grid_.colWidth(first) + 1 + grid_.colWidth(first + 1);
-    p.save();
-    p.setClipRect(pairLeft ? rect.adjusted(0, 0, 1, 0) : rect); // the left cell also covers the line between
-
-    p.drawText(QRect(left, rect.top(), width, middle - rect.top()), Qt::AlignCenter, title);
-    p.restore();
-    f.setBold(false);
-    p.setFont(f);
-    p.drawText(QRect(rect.left(), middle, rect.width(), rect.bottom() - middle), Qt::AlignCenter,
-               QString::fromUtf8(h.lower));
 }
 
 void TForm1::createMenuMap() {
@@ -371,10 +296,13 @@ void TForm1::FormActivate() {
     layoutBars();
     reportKind_ = 0;
     const IniFile programIni = settings::fileFor(services_.locations, settings::IniScope::Program);
-    if (programIni.exists())
+    if (programIni.exists()) {
+        scheme_ = ColorScheme::read(programIni);
         setAutosaveInterval(settings::read(programIni, settings::autosave::Interval));
+    }
     if (settings::fileFor(services_.locations, settings::IniScope::Base).exists())
         readPreviousDayTotal();
+    applyBarColours();
     setAutosaveEnabled(true);
     setModified();
     // Every numeric cell holds a number by now; a row that does not keeps its texts.
@@ -537,8 +465,11 @@ void TForm1::NInsClick() {
     guarded(services_.dialogs, [&] {
         if (grid_.col() == ColPrice)
             NormalizeCell(grid_);
-        // The typed text stays with its row, which moves down.
+        // The typed text stays with its row, which moves down; a cell left with nothing typed
+        // gets its "0" as when it is left by a move, or the next save would stop at it.
         view_->hideEditor();
+        if (isBlank(grid_.cell(grid_.col(), grid_.row())))
+            grid_.setCell(grid_.col(), grid_.row(), QStringLiteral("0"));
         addProductRow(grid_.row());
         setModified();
     });
@@ -578,6 +509,35 @@ void TForm1::applyPaintingMode(bool coloured) {
 
 void TForm1::N13Click() {
     FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()));
+}
+
+void TForm1::N22Click() {
+    guarded(services_.dialogs, [&] {
+        if (!colourSettings_) {
+            colourSettings_ = new TForm10(services_, scheme_, this);
+            colourSettings_->setAutosaveEnabled = [this](bool on) { setAutosaveEnabled(on); };
+            colourSettings_->schemeApplied = [this] {
+                applyBarColours();
+                view_->viewport()->update();
+                view_->update();
+            };
+        }
+        colourSettings_->exec();
+    });
+}
+
+void TForm1::applyBarColours() {
+    const ColorPair& bar = scheme_[ColorScheme::TotalsBar];
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, toQColor(bar.background));
+    pal.setColor(QPalette::WindowText, toQColor(bar.font));
+    for (QWidget* panel : {static_cast<QWidget*>(ui->PanelTotal), static_cast<QWidget*>(ui->PanelOpening),
+                           static_cast<QWidget*>(ui->PanelIncoming), static_cast<QWidget*>(ui->PanelSold),
+                           static_cast<QWidget*>(ui->PanelRemainder), static_cast<QWidget*>(ui->PanelOutgoing),
+                           static_cast<QWidget*>(ui->PanelPrevDay)}) {
+        panel->setAutoFillBackground(true);
+        panel->setPalette(pal);
+    }
 }
 
 void TForm1::N23Click() { openJournal(services_, eventOptions_, this); }

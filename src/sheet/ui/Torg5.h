@@ -21,6 +21,7 @@
 
 #include "data/services.h"
 #include "data/string_grid.h"
+#include "sheet/color_scheme.h"
 #include "sheet/journal.h"
 #include "sheet/recount.h"
 #include "sheet/sheet_link.h"
@@ -47,6 +48,7 @@ namespace torgal {
 struct BaseTables;
 class GridView;
 class Progress;
+class TForm10;
 class TrayIcon;
 
 class TForm1 : public QMainWindow {
@@ -84,8 +86,10 @@ public:
     // The journal options in force for the program's whole run.
     EventOptions& eventOptions() { return eventOptions_; }
 
-    // The cell painting mode ("П&рименить отрисовку ячеек" / "О&тменить отрисовку ячеек").
+    // The cell painting mode ("П&рименить отрисовку ячеек" / "О&тменить отрисовку ячеек") and
+    // the colour scheme in force.
     bool colouredMode() const { return colouredMode_; }
+    const ColorScheme& colorScheme() const { return scheme_; }
     // The report kind of the next preview (0: the stock sheet).
     int reportKind() const { return reportKind_; }
 
@@ -110,6 +114,7 @@ public:
     void N11Click();       // "П&рименить отрисовку ячеек"
     void N12Click();       // "О&тменить отрисовку ячеек"
     void N13Click();       // "На&йти товар..." (F4)
+    void N22Click();       // "На&стройка..." (Ctrl+F7): the colour settings
     void N23Click();       // "Ж&урнал..."
     void N27Click();       // "С&правка по Торгалю..." (F1)
     void N28Click();       // "О п&рограмме..."
@@ -141,13 +146,13 @@ private:
     void FormCreate(Progress& gauge);
     void createGrid();
     void connectCommands();
-    void drawHeadingCell(QPainter& painter, int col, const QRect& rect) const;
     void createMenuMap();
     void layoutBars();
     void readPreviousDayTotal();
     void refreshStatusLine();
     void applyAutosave();
     void applyPaintingMode(bool coloured);
+    void applyBarColours();
     void addProductRow(int at);
     void normalizeCurrentPrice();
     void logEvent(const JournalEvent& event);
@@ -162,7 +167,9 @@ private:
     TrayIcon* tray_ = nullptr;
     QTimer* timer_ = nullptr;
 
+    TForm10* colourSettings_ = nullptr; // made on first use, kept
     EventOptions eventOptions_;
+    ColorScheme scheme_ = ColorScheme::defaults();
     SheetTotals totals_;
     QString previousDay_;
     bool modified_ = false;

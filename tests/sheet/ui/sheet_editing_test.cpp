@@ -6,6 +6,8 @@
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/settings.h"
+#include "platform/colors.h"
 #include "platform/grid_view.h"
 #include "platform/masked_line_edit.h"
 #include "sheet/journal.h"
@@ -14,12 +16,15 @@
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/Password.h"
 #include "sheet/ui/eventList.h"
+#include "sheet/ui/service.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 #include "modal_steps.h"
 
 #include <QAction>
+#include <QImage>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -386,6 +391,20 @@ TEST_F(SheetEditing, AddInsertAndDeleteRows) {
     EXPECT_EQ(journal(), journalBefore + (QStringList{kAdded, kAdded, kDeleted}));
 }
 
+TEST_F(SheetEditing, InsertingWhileACellIsEmptiedLeavesNoEmptyCellBehind) {
+    open();
+    form->show();
+    ASSERT_TRUE(view->moveTo(ColOutgoingQty, 3));
+    key(Qt::Key_Backspace);
+    ASSERT_EQ(cell(ColOutgoingQty, 3), "");
+    command("В&ставить товар");
+    EXPECT_FALSE(view->isEditing());
+    EXPECT_EQ(cell(ColOutgoingQty, 4), "0");
+    form->Timer1Timer();
+    EXPECT_TRUE(dialogs.shown().isEmpty());
+    EXPECT_EQ(sheetOnDisk(baseDir).rowCount(), kDemoProducts + 2);
+}
+
 TEST_F(SheetEditing, DeletingTheOnlyRowDoesNothingAndAsksNothing) {
     open();
     g().setRowCount(2);
@@ -655,8 +674,7 @@ TEST_F(SheetEditing, FindMovesToTheNamedProduct) {
 
 TEST_F(SheetEditing, ParametersSwitchTheAutosaveOffWhileOpenAndApplyTheInterval) {
     open("[AutoSave]\r\nInterval=5\r\n");
-    form->show();
-    form->FormActivate();
+    activate();
     ASSERT_TRUE(form->autosaveTimer()->isActive());
     bool activeWhileOpen = true;
     ModalSteps steps;
@@ -687,6 +705,56 @@ TEST_F(SheetEditing, JournalViewerOpensAfterThePassword) {
     command("Ж&урнал...");
     EXPECT_EQ(rows, journal().size() + 2);
     EXPECT_NE(form->findChild<TfmEventList*>(), nullptr);
+}
+
+// The colour of the sheet's pixel a few pixels in from the left edge of a cell (numbers are
+// right-aligned, so that is background).
+QColor cellBackground(GridView* view, int col, int row) {
+    const QImage image = view->grab().toImage();
+    const QRect r = view->cellRect(col, row);
+    return image.pixelColor(r.left() + 3, r.top() + r.height() / 2);
+}
+
+TEST_F(SheetEditing, CellsArePaintedWithTheSchemeInForceAndTheMode) {
+    open("[Service]\r\nColor1=255\r\nColor3=32768\r\n"); // sums red, current row green
+    form->show();
+    form->FormActivate();
+    EXPECT_EQ(form->sheet().rowHeight(0), 35);
+    ASSERT_TRUE(view->moveTo(ColPrice, 1));
+    EXPECT_EQ(cellBackground(view, ColOpeningSum, 3), QColor(255, 0, 0));
+    EXPECT_EQ(cellBackground(view, ColOpeningSum, 1), QColor(0, 128, 0)) << "the current row";
+    EXPECT_EQ(cellBackground(view, ColPrice, 3), QColor(0, 255, 0)) << "price: default lime";
+    EXPECT_EQ(cellBackground(view, ColPrice, 1), toQColor(settings::colors::Navy)) << "the current cell";
+
+    command("О&тменить отрисовку ячеек");
+    EXPECT_EQ(cellBackground(view, ColOpeningSum, 3), view->palette().color(QPalette::Base));
+    EXPECT_EQ(cellBackground(view, ColOpeningSum, 1), QColor(0, 128, 0));
+    command("П&рименить отрисовку ячеек");
+    EXPECT_EQ(cellBackground(view, ColOpeningSum, 3), QColor(255, 0, 0));
+}
+
+TEST_F(SheetEditing, ColourSettingsChangeTheSchemeAndTheBars) {
+    open("[Service]\r\nColorBar2=65535\r\n"); // totals bars yellow
+    activate();
+    auto barColour = [&] { return child<QWidget>(form.get(), "PanelPrevDay")->palette().color(QPalette::Window); };
+    EXPECT_EQ(barColour(), QColor(255, 255, 0));
+    EXPECT_EQ(child<QWidget>(form.get(), "PanelOpening")->palette().color(QPalette::Window), QColor(255, 255, 0));
+
+    bool activeWhileOpen = true;
+    dialogs.color(WinColor(16711680)); // blue
+    ModalSteps steps;
+    steps.then<TForm10>([&](TForm10* f) {
+        activeWhileOpen = form->autosaveTimer()->isActive();
+        child<QListWidget>(f, "ListBox1")->setCurrentRow(ColorScheme::TotalsBar);
+        f->Button1Click();
+        f->Button4Click();
+    });
+    command("На&стройка...");
+    EXPECT_FALSE(activeWhileOpen) << "no autosave while the colours are set";
+    EXPECT_TRUE(form->autosaveTimer()->isActive());
+    EXPECT_EQ(form->colorScheme()[ColorScheme::TotalsBar].background, 16711680);
+    EXPECT_EQ(barColour(), QColor(0, 0, 255));
+    EXPECT_EQ(form->findChildren<TForm10*>().size(), 1);
 }
 
 TEST_F(SheetEditing, PaintingModeItemsSwitchEachOther) {

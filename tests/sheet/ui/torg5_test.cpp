@@ -248,7 +248,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"Печать прайс-листов...", "Ctrl+F8", false},
         {"Печать пере&даточного реестра...", "Ctrl+R", false},
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
-        {"На&стройка...", "Ctrl+F7", false},
+        {"На&стройка...", "Ctrl+F7", true},
         {"Ж&урнал...", "", true},
         {"Импорт данных...", "", false},
         {"Сохранить в HTML", "", false},
