@@ -42,7 +42,10 @@ TEST_F(Help, OpensTheTopicOfAContextAndReusesTheWindow) {
     EXPECT_EQ(viewer->browser()->documentTitle(), "Информационные базы");
     EXPECT_EQ(currentContentsText(viewer), "Информационные базы");
 
-    for (int unknown : {-1, 1, 5, 6, 7, 9, 10, 1000}) {
+    showHelp(5);
+    EXPECT_EQ(viewer->browser()->documentTitle(), "Касса");
+
+    for (int unknown : {-1, 1, 6, 7, 9, 10, 1000}) {
         showHelp(unknown);
         EXPECT_EQ(viewer->browser()->documentTitle(), "Содержание") << unknown;
         EXPECT_EQ(currentContentsText(viewer), "Содержание") << unknown;
@@ -57,9 +60,9 @@ TEST_F(Help, ContentsListAndLinksMoveBetweenTopics) {
     QStringList items;
     for (int i = 0; i < viewer->contents()->count(); ++i)
         items << viewer->contents()->item(i)->text();
-    EXPECT_EQ(items, QStringList({"Содержание", "Лист учёта товара", "Информационные базы"}));
+    EXPECT_EQ(items, QStringList({"Содержание", "Лист учёта товара", "Касса", "Информационные базы"}));
 
-    emit viewer->contents()->itemClicked(viewer->contents()->item(2));
+    emit viewer->contents()->itemClicked(viewer->contents()->item(3));
     EXPECT_EQ(viewer->browser()->documentTitle(), "Информационные базы");
 
     // A link inside a page keeps the contents list in step.

@@ -10,6 +10,8 @@
 //
 // Every entry reports its own errors through the dialogs; nothing throws.
 
+#include "catalogue/ui/SprEdit.h"
+#include "catalogue/ui/Tovar2.h"
 #include "data/services.h"
 #include "sheet/journal.h"
 #include "sheet/sheet_link.h"
@@ -22,8 +24,6 @@ namespace torgal {
 
 class DbfTable;
 class StringGrid;
-class TForm2;
-class TfmSprEdit;
 
 class Catalogue {
 public:

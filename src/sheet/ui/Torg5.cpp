@@ -2,6 +2,8 @@
 
 #include "app/info_base.h"
 #include "app/ui/About.h"
+#include "cash/ui/Cash.h"
+#include "catalogue/ui/catalogue_windows.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
@@ -17,6 +19,7 @@
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
+#include "waybill/ui/waybill.h"
 
 #include "ui_Torg5.h"
 
@@ -150,6 +153,10 @@ void TForm1::FormCreate(Progress& gauge) {
     ui->PanelOutgoing->installEventFilter(this);
     view_->setFocus();
 
+    catalogue_ = std::make_unique<Catalogue>(services_, eventOptions_, sheetLink(), tables_.catalogue, this);
+    cash_ = std::make_unique<Cash>(services_, eventOptions_, sheetLink(), tables_.paidOut,
+                                   [this] { return totals_.sold; }, this);
+
     tray_ = new TrayIcon(this, [this] { close(); }, this);
 }
 
@@ -164,9 +171,53 @@ void TForm1::connectCommands() {
         {ui->N28, &TForm1::N28Click},       {ui->SpeedButton5, &TForm1::N6Click},
         {ui->SpeedButton6, &TForm1::N13Click}, {ui->SpeedButton10, &TForm1::NNewClick},
         {ui->SpeedButton11, &TForm1::NInsClick}, {ui->SpeedButton12, &TForm1::NDelClick},
+        {ui->N2, &TForm1::N2Click},         {ui->SpeedButton2, &TForm1::N2Click},
+        {ui->N3, &TForm1::N3Click},         {ui->SpeedButton3, &TForm1::N3Click},
+        {ui->N4, &TForm1::N4Click},         {ui->SpeedButton4, &TForm1::N4Click},
+        {ui->N5, &TForm1::N5Click},         {ui->N17, &TForm1::N5Click},
+        {ui->SpeedButton1, &TForm1::N5Click}, {ui->N8, &TForm1::N8Click},
+        {ui->N9, &TForm1::N9Click},         {ui->SpeedButton9, &TForm1::N9Click},
+        {ui->N10, &TForm1::N10Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
+}
+
+void TForm1::N2Click() {
+    finishPriceEdit();
+    cash_->open();
+}
+
+void TForm1::N3Click() {
+    finishPriceEdit();
+    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Incoming, this);
+}
+
+void TForm1::N4Click() {
+    finishPriceEdit();
+    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Outgoing, this);
+}
+
+void TForm1::N5Click() {
+    finishPriceEdit();
+    catalogue_->openEditor();
+}
+
+void TForm1::N8Click() {
+    catalogue_->chooseProduct();
+}
+
+void TForm1::N9Click() {
+    finishPriceEdit();
+    cash_->newDay(totals_.opening, [this](const QString& total) {
+        previousDay_ = total;
+        ui->LabelPrevDay->setText(total);
+    });
+}
+
+void TForm1::N10Click() {
+    finishPriceEdit();
+    catalogue_->copyPricesToCatalogue();
 }
 
 void TForm1::createGrid() {
@@ -364,6 +415,12 @@ void TForm1::Timer1Timer() {
 }
 
 // ---------------------------------------------------------------- editing
+
+// Before another window reads the sheet: a price being typed is written with two decimals.
+void TForm1::finishPriceEdit() {
+    if (grid_.col() == ColPrice && view_->isEditing())
+        normalizeCurrentPrice();
+}
 
 void TForm1::normalizeCurrentPrice() {
     try {

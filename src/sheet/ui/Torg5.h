@@ -50,6 +50,8 @@ class GridView;
 class Progress;
 class TForm10;
 class TrayIcon;
+class Catalogue;
+class Cash;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -106,7 +108,16 @@ public:
 
     // ---- handlers, public so that tests run them as the commands do
     void FormActivate();   // every activation of the window
-    void NExitClick();     // "В&ыход" (Esc): leaves the cell editor, or closes the window
+    void NExitClick();
+    void N2Click();  // "К&асса..." (Ctrl+F2)
+    void N3Click();  // "Приходная нак&ладная..." (Ctrl+F3)
+    void N4Click();  // "Расходная накла&дная..." (Ctrl+Shift+F3)
+    void N5Click();  // "С&правочник товаров..." (Ctrl+F4, Ctrl+P)
+    void N8Click();  // "Н&аименование товара..." (Space)
+    void N9Click();  // "Но&вый день" (F8)
+    void N10Click(); // "Перенести цены в справочник"
+    Catalogue* catalogue() const { return catalogue_.get(); }
+    Cash* cash() const { return cash_.get(); }     // "В&ыход" (Esc): leaves the cell editor, or closes the window
     void NNewClick();      // "Д&обавить товар в конец" (F2)
     void NInsClick();      // "В&ставить товар" (F3)
     void NDelClick();      // "У&далить товар" (F5)
@@ -155,6 +166,7 @@ private:
     void applyBarColours();
     void addProductRow(int at);
     void normalizeCurrentPrice();
+    void finishPriceEdit();
     void logEvent(const JournalEvent& event);
 
     std::unique_ptr<Ui::TForm1> ui;
@@ -168,6 +180,8 @@ private:
     QTimer* timer_ = nullptr;
 
     TForm10* colourSettings_ = nullptr; // made on first use, kept
+    std::unique_ptr<Catalogue> catalogue_; // catalogue editor and product chooser
+    std::unique_ptr<Cash> cash_;           // cash window
     EventOptions eventOptions_;
     ColorScheme scheme_ = ColorScheme::defaults();
     SheetTotals totals_;

@@ -1,6 +1,7 @@
 // The main window over a demo information base: caption, sheet, totals, status line, menu and
 // toolbar, and the close sequence with its question and its save.
 #include "sheet/ui/Torg5.h"
+#include "catalogue/ui/catalogue_windows.h"
 
 #include "app/info_base.h"
 #include "app/ui/About.h"
@@ -227,24 +228,24 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         bool enabled; // the commands whose windows are not part of the program yet are disabled;
                       // of the two painting items only "cancel" is enabled at start
     } items[] = {
-        {"К&асса...", "Ctrl+F2", false},
-        {"Приходная нак&ладная...", "Ctrl+F3", false},
-        {"Расходная накла&дная...", "Ctrl+Shift+F3", false},
-        {"С&правочник товаров...", "Ctrl+F4", false},
+        {"К&асса...", "Ctrl+F2", true},
+        {"Приходная нак&ладная...", "Ctrl+F3", true},
+        {"Расходная накла&дная...", "Ctrl+Shift+F3", true},
+        {"С&правочник товаров...", "Ctrl+F4", true},
         {"Па&раметры...", "Ctrl+F5", true},
         {"В&ыход", "Esc", true},
-        {"Н&аименование товара...", "Space", false},
+        {"Н&аименование товара...", "Space", true},
         {"Д&обавить товар в конец", "F2", true},
         {"В&ставить товар", "F3", true},
         {"У&далить товар", "F5", true},
-        {"Но&вый день", "F8", false},
-        {"Перенести цены в справочник", "", false},
+        {"Но&вый день", "F8", true},
+        {"Перенести цены в справочник", "", true},
         {"П&рименить отрисовку ячеек", "", false},
         {"О&тменить отрисовку ячеек", "", true},
         {"На&йти товар...", "F4", true},
         {"П&редварительный просмотр...", "Ctrl+F6", false},
         {"П&ечать отчета...", "F6", false},
-        {"Пе&чать ценников...", "Ctrl+P", false},
+        {"Пе&чать ценников...", "Ctrl+P", true},
         {"Печать прайс-листов...", "Ctrl+F8", false},
         {"Печать пере&даточного реестра...", "Ctrl+R", false},
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
@@ -291,7 +292,8 @@ TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
                                   "Найти товар", "Печать отчета", "Предворительный просмотр отчета", "Новый день",
                                   "Добавить товар в конец", "Вставить товар", "Удалить товар"}));
     EXPECT_EQ(separators.size(), 2);
-    EXPECT_EQ(enabled, (QStringList{"Параметры", "Найти товар", "Добавить товар в конец", "Вставить товар",
+    EXPECT_EQ(enabled, (QStringList{"Справочник товаров", "Касса", "Накладная", "Расходная накладная", "Параметры",
+                                    "Найти товар", "Новый день", "Добавить товар в конец", "Вставить товар",
                                     "Удалить товар"}));
 }
 
@@ -410,4 +412,46 @@ TEST_F(Torg5Test, FailedSaveShowsTheErrorAndKeepsTheWindowOpen) {
         }
         QDir(home.file("base")).removeRecursively();
     }
+}
+
+// The commands that hand over to the catalogue and the cash.
+TEST_F(Torg5Test, NewDayRollsTheSheetAndShowsYesterdaysOpeningTotal) {
+    open();
+    StringGrid& g = form->sheet();
+    const QString remainder1 = g.cell(10, 1);
+    const QString openingTotal = form->sheetTotals().opening;
+    dialogs.answer(Answer::Ok); // "Вы действительно хотите начать новый день?"
+    form->N9Click();
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts()[0].startsWith("Вы действительно хотите начать новый день?"));
+    EXPECT_EQ(g.cell(1, 1), remainder1);
+    EXPECT_EQ(g.cell(4, 1), "0");
+    EXPECT_EQ(g.cell(8, 1), "0");
+    EXPECT_EQ(form->previousDayTotal(), openingTotal);
+    EXPECT_EQ(label("LabelPrevDay")->text(), openingTotal);
+    EXPECT_TRUE(form->isModified());
+
+    // Cancel leaves the sheet as it is.
+    const QStringList row1 = g.rowTexts(1);
+    dialogs.answer(Answer::Cancel);
+    form->N9Click();
+    EXPECT_EQ(g.rowTexts(1), row1);
+}
+
+TEST_F(Torg5Test, SheetPricesReachTheCatalogueWorkingCopy) {
+    open();
+    StringGrid& g = form->sheet();
+    g.setCell(3, 1, "41,00"); // the first product, code 1
+    dialogs.answer(Answer::Ok); // "Цены в справочнике товаров будут заменены ..."
+    form->N10Click();
+    EXPECT_EQ(dialogs.lastText(), "Цены успешно перенесены!");
+    StringGrid* catalogue = form->catalogue()->workingCopy();
+    ASSERT_NE(catalogue, nullptr);
+    bool found = false;
+    for (int r = 1; r < catalogue->rowCount(); ++r)
+        if (catalogue->cell(0, r) == "1") {
+            EXPECT_EQ(catalogue->cell(3, r), "41,00");
+            found = true;
+        }
+    EXPECT_TRUE(found);
 }
