@@ -195,6 +195,8 @@ Waybill::Waybill() {
 void Waybill::create(const Locations& locations, const Clock& clock) {
     senders.load(locations);
     addressees.load(locations);
+    // A first waybill is dated today (not some fixed day long past) until a date has been kept.
+    date = clock.today();
     const IniFile ini = settings::fileFor(locations, settings::personnel::Sender);
     if (ini.exists()) {
         addressees.selectText(settings::read(ini, settings::personnel::Addressee));

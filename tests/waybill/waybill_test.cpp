@@ -375,13 +375,13 @@ struct WaybillSettings : WaybillParties {
     IniFile ini() const { return IniFile(loc.programIni()); }
 };
 
-TEST_F(WaybillSettings, WithoutTheProgramFileNothingIsChosenAndTheDateIs2002) {
+TEST_F(WaybillSettings, WithoutTheProgramFileNothingIsChosenAndTheDateIsToday) {
     writeTable(tables::kSenders, tables::senderFields(), {"А"});
     Waybill wb;
     wb.create(loc, clock);
     EXPECT_EQ(wb.senders.selected(), -1);
-    EXPECT_EQ(wb.date, QDate(2002, 1, 1));
-    EXPECT_EQ(wb.dateText(), "01.01.2002");
+    EXPECT_EQ(wb.date, QDate(2026, 3, 14));
+    EXPECT_EQ(wb.dateText(), "14.03.2026");
     EXPECT_FALSE(QFile::exists(loc.programIni())) << "reading must not make the file";
 }
 

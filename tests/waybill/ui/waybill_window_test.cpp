@@ -406,10 +406,10 @@ TEST_F(WaybillWindow, ClosingWritesTheSettingsAndBothPartyTables) {
     EXPECT_EQ(next.page(1).date->date(), QDate(2026, 3, 9));
 }
 
-TEST_F(WaybillWindow, WithoutTheProgramFileTheDateStartsIn2002) {
+TEST_F(WaybillWindow, WithoutTheProgramFileTheDateStartsToday) {
     TForm3 w(services);
-    EXPECT_EQ(w.page(0).date->date(), QDate(2002, 1, 1));
-    EXPECT_EQ(w.page(1).date->date(), QDate(2002, 1, 1));
+    EXPECT_EQ(w.page(0).date->date(), clock.today());
+    EXPECT_EQ(w.page(1).date->date(), clock.today());
 }
 
 // ---------------------------------------------------------------- number and date
