@@ -22,6 +22,8 @@ constexpr Topic kTopics[] = {
     {-1, u"index.html", u"Содержание"},
     {0, u"sheet.html", u"Лист учёта товара"},
     {5, u"cash.html", u"Касса"},
+    {6, u"waybill.html", u"Накладные"},
+    {7, u"catalogue.html", u"Справочник товаров"},
     {8, u"bases.html", u"Информационные базы"},
 };
 

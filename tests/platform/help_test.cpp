@@ -9,6 +9,8 @@
 #include <QTextBrowser>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace torgal;
 
 namespace {
@@ -42,10 +44,17 @@ TEST_F(Help, OpensTheTopicOfAContextAndReusesTheWindow) {
     EXPECT_EQ(viewer->browser()->documentTitle(), "Информационные базы");
     EXPECT_EQ(currentContentsText(viewer), "Информационные базы");
 
-    showHelp(5);
-    EXPECT_EQ(viewer->browser()->documentTitle(), "Касса");
+    // The windows that have a topic of their own: the cash, the waybills (both kinds share one
+    // window) and the catalogue editor with the product chooser.
+    const std::pair<int, const char*> topics[] = {
+        {5, "Касса"}, {6, "Накладные"}, {7, "Справочник товаров"}};
+    for (const auto& [context, title] : topics) {
+        showHelp(context);
+        EXPECT_EQ(viewer->browser()->documentTitle(), title) << context;
+        EXPECT_EQ(currentContentsText(viewer), title) << context;
+    }
 
-    for (int unknown : {-1, 1, 6, 7, 9, 10, 1000}) {
+    for (int unknown : {-1, 1, 9, 10, 1000}) {
         showHelp(unknown);
         EXPECT_EQ(viewer->browser()->documentTitle(), "Содержание") << unknown;
         EXPECT_EQ(currentContentsText(viewer), "Содержание") << unknown;
@@ -60,9 +69,10 @@ TEST_F(Help, ContentsListAndLinksMoveBetweenTopics) {
     QStringList items;
     for (int i = 0; i < viewer->contents()->count(); ++i)
         items << viewer->contents()->item(i)->text();
-    EXPECT_EQ(items, QStringList({"Содержание", "Лист учёта товара", "Касса", "Информационные базы"}));
+    EXPECT_EQ(items, QStringList({"Содержание", "Лист учёта товара", "Касса", "Накладные", "Справочник товаров",
+                                  "Информационные базы"}));
 
-    emit viewer->contents()->itemClicked(viewer->contents()->item(3));
+    emit viewer->contents()->itemClicked(viewer->contents()->item(5));
     EXPECT_EQ(viewer->browser()->documentTitle(), "Информационные базы");
 
     // A link inside a page keeps the contents list in step.
@@ -74,7 +84,8 @@ TEST_F(Help, ContentsListAndLinksMoveBetweenTopics) {
 TEST_F(Help, EveryLinkOfEveryPageLeadsSomewhere) {
     initResources();
     const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
-    for (const QString page : {"index.html", "sheet.html", "bases.html"}) {
+    for (const QString page :
+         {"index.html", "sheet.html", "bases.html", "cash.html", "waybill.html", "catalogue.html"}) {
         QFile f(":/help/" + page);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
         const QString html = QString::fromUtf8(f.readAll());
