@@ -45,13 +45,6 @@ constexpr Width kCurrentWidths[] = {{"NAIM", 80}, {"Label", 20}, {"Naim1", 80}, 
 
 QString fileLabel(const DbfTable& table) { return QDir::toNativeSeparators(table.path()); }
 
-int requireField(const DbfTable& table, const char* name) {
-    const int i = table.fieldIndex(QLatin1StringView(name));
-    if (i < 0)
-        throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(fileLabel(table), QLatin1StringView(name)));
-    return i;
-}
-
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0; }
 
 // Field indices of an open SPR, looked up once.
@@ -62,9 +55,9 @@ struct SprFields {
 
     explicit SprFields(const DbfTable& spr) {
         razd = spr.fieldIndex(QLatin1StringView("RAZD"));
-        kod = requireField(spr, "KOD");
+        kod = spr.requireField("KOD");
         for (int i = 0; i < kTextCount; ++i)
-            text[size_t(i)] = requireField(spr, kTextFields[i].name);
+            text[size_t(i)] = spr.requireField(kTextFields[i].name);
     }
 };
 
@@ -93,13 +86,13 @@ struct OldRecord {
 // over the old ones, the index first: an interruption before the table's rename leaves the old
 // table, which is simply upgraded again.
 void rebuild(DbfTable& spr, const QList<FieldDef>& layout) {
-    const int kod = requireField(spr, "KOD");
+    const int kod = spr.requireField("KOD");
     std::array<int, kTextCount> text{};
     for (int i = 0; i < kTextCount; ++i)
         text[size_t(i)] = spr.fieldIndex(QLatin1StringView(kTextFields[i].name)); // DopPrice may be new
     for (int i = 0; i < kTextCount - 1; ++i)
         if (text[size_t(i)] < 0)
-            requireField(spr, kTextFields[i].name);
+            spr.requireField(kTextFields[i].name);
 
     std::vector<OldRecord> records;
     records.reserve(size_t(spr.recordCount()));
@@ -198,7 +191,7 @@ void shapeCatalogueGrid(StringGrid& grid) {
 
 bool upgradeCatalogue(DbfTable& spr) {
     QList<FieldDef> layout = spr.fieldDefs();
-    const int naim = requireField(spr, "NAIM");
+    const int naim = spr.requireField("NAIM");
     const bool addExtraPrice = layout.size() == 10 && spr.fieldIndex(QLatin1StringView("DopPrice")) < 0;
     const bool widen = layout[naim].width < 80;
     if (!addExtraPrice && !widen)

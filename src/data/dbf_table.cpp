@@ -1780,6 +1780,7 @@ int DbfTable::recordCount() const { return d->count; }
 int DbfTable::fieldCount() const { return int(d->defs.size()); }
 const QList<FieldDef>& DbfTable::fieldDefs() const { return d->defs; }
 int DbfTable::fieldIndex(QAnyStringView name) const { return d->byName.find(name); }
+int DbfTable::requireField(QAnyStringView name) const { return d->field(name); }
 
 void DbfTable::first() {
     d->requireOpen();

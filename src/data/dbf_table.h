@@ -104,6 +104,8 @@ public:
     // Field names are looked up without regard to case and without copying the name, so any
     // string type works: "KOD", u"KOD", QStringLiteral("KOD"), a QString.
     int fieldIndex(QAnyStringView name) const; // -1 when the table has no such field
+    // The index of a field the caller cannot do without; TableError naming the file otherwise.
+    int requireField(QAnyStringView name) const;
 
     // Cursor in physical order. After next() on the last record eof() is true and the last
     // record stays current (as in the toolkit); eof() is also true for an empty table.

@@ -65,13 +65,6 @@ namespace {
 
 QString fileLabel(const DbfTable& table) { return QDir::toNativeSeparators(table.path()); }
 
-int requireField(const DbfTable& table, const char* name) {
-    const int i = table.fieldIndex(QLatin1StringView(name));
-    if (i < 0)
-        throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(fileLabel(table), QLatin1StringView(name)));
-    return i;
-}
-
 // One product's values as the loader reads them: quantities and codes as whole numbers,
 // money as floats, in grid column order (column 0, the name, is kept apart).
 struct SheetValues {
@@ -85,7 +78,7 @@ struct ColumnFields {
     explicit ColumnFields(const DbfTable& table) {
         index[ColName] = -1;
         for (int c = 1; c < kColumnCount; ++c)
-            index[c] = requireField(table, fieldOfColumn(c));
+            index[c] = table.requireField(fieldOfColumn(c));
     }
 };
 
@@ -263,7 +256,7 @@ void advanceByRows(Progress& gauge, int row) {
 
 void loadCurrentLayout(DbfTable& sheet, StringGrid& grid, Progress& gauge) {
     const ColumnFields fields(sheet);
-    const int nameField = requireField(sheet, "TNaim");
+    const int nameField = sheet.requireField("TNaim");
     const int records = sheet.recordCount();
     grid.setRowCount(std::max(2, records + 1));
     gauge.setMaximum(records + 1);
@@ -285,8 +278,8 @@ void loadOldLayout(DbfTable& sheet, DbfTable& catalogue, StringGrid& grid, Progr
         stored.push_back(readValues(sheet, fields));
 
     // The first catalogue name of each code: what a scan for the first matching pair finds.
-    const int kodField = requireField(catalogue, "Kod");
-    const int naimField = requireField(catalogue, "Naim");
+    const int kodField = catalogue.requireField("Kod");
+    const int naimField = catalogue.requireField("Naim");
     QHash<qint64, QString> names;
     names.reserve(catalogue.recordCount());
     for (catalogue.first(); !catalogue.eof(); catalogue.next()) {
@@ -379,7 +372,7 @@ void LoadSheet(DbfTable& sheet, DbfTable& catalogue, StringGrid& grid, Progress&
 void SaveSheet(DbfTable& sheet, const StringGrid& grid) {
     const int n = std::max(0, grid.rowCount() - 1);
     const ColumnFields fields(sheet);
-    const int nameField = requireField(sheet, "TNaim");
+    const int nameField = sheet.requireField("TNaim");
     const QList<FieldDef>& defs = sheet.fieldDefs();
 
     // Convert and check every cell before the table is touched, so a bad cell leaves both the
