@@ -2,40 +2,48 @@
 
 namespace torgal::test {
 
+void ScriptedDialogs::record(const ShownDialog& d) {
+    shown_.append(d);
+    if (onShown)
+        onShown(d); // d, not shown_.last(): the hook may show dialogs of its own
+}
+
 Answer ScriptedDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons) {
     static const ShownDialog::Kind kinds[] = {ShownDialog::Error, ShownDialog::Warning, ShownDialog::Confirmation,
                                               ShownDialog::Information};
-    shown_.append({kinds[static_cast<int>(kind)], text});
+    record({kinds[static_cast<int>(kind)], text});
     const Answer a = answers_.isEmpty() ? Answer::Ok : answers_.dequeue();
     return buttons == MsgButtons::Ok ? Answer::Ok : a;
 }
 
 void ScriptedDialogs::showMessage(const QString& text) {
-    shown_.append({ShownDialog::Plain, text});
+    record({ShownDialog::Plain, text});
 }
 
 QString ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& preset) {
-    shown_.append({ShownDialog::Input, caption + QLatin1Char('|') + prompt});
+    inputPresets_ << preset;
+    record({ShownDialog::Input, caption + QLatin1Char('|') + prompt});
     return inputs_.isEmpty() ? preset : inputs_.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const QString& caption, const QString&, const QString&) {
-    shown_.append({ShownDialog::OpenFile, caption});
+    record({ShownDialog::OpenFile, caption});
     return files_.isEmpty() ? std::nullopt : files_.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::saveFile(const QString& caption, const QString&, const QString&) {
-    shown_.append({ShownDialog::SaveFile, caption});
+    record({ShownDialog::SaveFile, caption});
     return files_.isEmpty() ? std::nullopt : files_.dequeue();
 }
 
-std::optional<WinColor> ScriptedDialogs::chooseColor(WinColor) {
-    shown_.append(ShownDialog{ShownDialog::Color, QString()});
+std::optional<WinColor> ScriptedDialogs::chooseColor(WinColor initial) {
+    colorPresets_ << initial;
+    record(ShownDialog{ShownDialog::Color, QString()});
     return colors_.isEmpty() ? std::nullopt : colors_.dequeue();
 }
 
 std::optional<FontSpec> ScriptedDialogs::chooseFont(const FontSpec&) {
-    shown_.append(ShownDialog{ShownDialog::Font, QString()});
+    record(ShownDialog{ShownDialog::Font, QString()});
     return fonts_.isEmpty() ? std::nullopt : fonts_.dequeue();
 }
 

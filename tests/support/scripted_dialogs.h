@@ -1,12 +1,17 @@
 #pragma once
 // A Dialogs double for tests: records every dialog with its text and answers from queues.
 // An unexpected confirmation answers OK; an unexpected input box returns its preset.
+// onShown, when set, runs for every dialog once it is recorded and before it answers, i.e. while
+// the dialog would be up.
 
 #include "data/dialogs.h"
 
 #include <QList>
 #include <QQueue>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 namespace torgal::test {
 
@@ -33,14 +38,28 @@ public:
     void color(std::optional<WinColor> c) { colors_.enqueue(c); }
     void font(std::optional<FontSpec> f) { fonts_.enqueue(f); }
 
+    std::function<void(const ShownDialog&)> onShown;
+
     const QList<ShownDialog>& shown() const { return shown_; }
     // Texts of every message box shown, in order.
     QStringList texts() const;
     QString lastText() const { return shown_.isEmpty() ? QString() : shown_.last().text; }
-    void clear() { shown_.clear(); }
+    // The preset of every input box and the starting colour of every colour dialog, in order.
+    const QStringList& inputPresets() const { return inputPresets_; }
+    const QList<WinColor>& colorPresets() const { return colorPresets_; }
+    // Forgets every dialog recorded so far, presets included; queued answers stay.
+    void clear() {
+        shown_.clear();
+        inputPresets_.clear();
+        colorPresets_.clear();
+    }
 
 private:
+    void record(const ShownDialog& d);
+
     QList<ShownDialog> shown_;
+    QStringList inputPresets_;
+    QList<WinColor> colorPresets_;
     QQueue<Answer> answers_;
     QQueue<QString> inputs_;
     QQueue<std::optional<QString>> files_;

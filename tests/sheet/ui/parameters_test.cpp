@@ -35,30 +35,6 @@ using test::ShownDialog;
 const QString kWrong = QStringLiteral("Пароль неверный!");
 const QString kInputError = QStringLiteral("Ошибка при вводе символа!");
 
-// The scripted dialogs, also keeping the preset of every input box.
-class PresetDialogs final : public Dialogs {
-public:
-    ScriptedDialogs script;
-    QStringList presets;
-
-    Answer message(MsgKind kind, const QString& text, MsgButtons buttons) override {
-        return script.message(kind, text, buttons);
-    }
-    void showMessage(const QString& text) override { script.showMessage(text); }
-    QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override {
-        presets << preset;
-        return script.inputBox(caption, prompt, preset);
-    }
-    std::optional<QString> openFile(const QString& c, const QString& d, const QString& f) override {
-        return script.openFile(c, d, f);
-    }
-    std::optional<QString> saveFile(const QString& c, const QString& d, const QString& f) override {
-        return script.saveFile(c, d, f);
-    }
-    std::optional<WinColor> chooseColor(WinColor c) override { return script.chooseColor(c); }
-    std::optional<FontSpec> chooseFont(const FontSpec& f) override { return script.chooseFont(f); }
-};
-
 // A control of a window by its name.
 template <class W>
 W* child(QWidget* window, const char* name) {
@@ -71,10 +47,9 @@ W* child(QWidget* window, const char* name) {
 struct Params : ::testing::Test {
     test::TempHome home;
     Locations loc{home.path()};
-    PresetDialogs dialogs;
-    ScriptedDialogs& script = dialogs.script;
+    ScriptedDialogs script;
     test::MockClock clock;
-    Services services{loc, dialogs, clock};
+    Services services{loc, script, clock};
 
     Params() {
         const QString base = home.file("base");
@@ -381,14 +356,14 @@ TEST_F(Params, NewPasswordBoxStartsEmptyAndStoresAHash) {
 
     // Cancelled (the box returns its empty preset): the old password stays, nothing is written.
     dlg.Button1Click();
-    EXPECT_EQ(dialogs.presets, QStringList{""}) << "the old password is never shown";
+    EXPECT_EQ(script.inputPresets(), QStringList{""}) << "the old password is never shown";
     EXPECT_EQ(script.shown().last().text, "Новый пароль...|Пароль:");
     EXPECT_EQ(dlg.password(), "old");
     EXPECT_EQ(stored(), "old");
 
     script.input(QStringLiteral("Секрет"));
     dlg.Button1Click();
-    EXPECT_EQ(dialogs.presets, (QStringList{"", ""}));
+    EXPECT_EQ(script.inputPresets(), (QStringList{"", ""}));
     EXPECT_TRUE(stored().startsWith("$argon2"));
     EXPECT_EQ(dlg.password(), stored());
     EXPECT_TRUE(password::verify(stored(), QStringLiteral("Секрет")));

@@ -33,32 +33,6 @@ template <class W> W* child(QWidget* window, const char* name) {
     return w;
 }
 
-// The scripted dialogs, also keeping the colour each colour dialog was opened with.
-class ColorDialogs final : public Dialogs {
-public:
-    ScriptedDialogs script;
-    QList<WinColor> presets;
-
-    Answer message(MsgKind kind, const QString& text, MsgButtons buttons) override {
-        return script.message(kind, text, buttons);
-    }
-    void showMessage(const QString& text) override { script.showMessage(text); }
-    QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override {
-        return script.inputBox(caption, prompt, preset);
-    }
-    std::optional<QString> openFile(const QString& c, const QString& d, const QString& f) override {
-        return script.openFile(c, d, f);
-    }
-    std::optional<QString> saveFile(const QString& c, const QString& d, const QString& f) override {
-        return script.saveFile(c, d, f);
-    }
-    std::optional<WinColor> chooseColor(WinColor c) override {
-        presets << c;
-        return script.chooseColor(c);
-    }
-    std::optional<FontSpec> chooseFont(const FontSpec& f) override { return script.chooseFont(f); }
-};
-
 // A scheme unlike the defaults in every entry.
 ColorScheme customScheme() {
     ColorScheme s;
@@ -70,7 +44,7 @@ ColorScheme customScheme() {
 struct ColourSettings : ::testing::Test {
     test::TempHome home;
     Locations loc{home.path()};
-    ColorDialogs dialogs;
+    ScriptedDialogs dialogs;
     test::MockClock clock;
     Services services{loc, dialogs, clock};
     ColorScheme inForce = customScheme();
@@ -178,14 +152,14 @@ TEST_F(ColourSettings, DefaultsThenAcceptWriteTheBuiltInScheme) {
 TEST_F(ColourSettings, ChosenColoursGoToTheSwatchAndOnAcceptToTheFile) {
     auto w = open();
     select(*w, ColorScheme::Price);
-    dialogs.script.color(255); // red background
+    dialogs.color(255); // red background
     w->Button1Click();
     select(*w, ColorScheme::CurrentCell);
-    dialogs.script.color(-2147483633); // a system colour for the font
+    dialogs.color(-2147483633); // a system colour for the font
     w->Button2Click();
     // Each dialog opened with the colour it changes.
-    EXPECT_EQ(dialogs.presets, QList<WinColor>({customScheme()[ColorScheme::Price].background,
-                                                customScheme()[ColorScheme::CurrentCell].font}));
+    EXPECT_EQ(dialogs.colorPresets(), QList<WinColor>({customScheme()[ColorScheme::Price].background,
+                                                       customScheme()[ColorScheme::CurrentCell].font}));
     EXPECT_EQ(swatch(*w, "Edit2"), toQColor(-2147483633));
     select(*w, ColorScheme::Price);
     EXPECT_EQ(swatch(*w, "Edit1"), QColor(255, 0, 0));
@@ -207,11 +181,11 @@ TEST_F(ColourSettings, CancelledColourDialogChangesNothing) {
     auto w = open();
     select(*w, ColorScheme::Sold);
     const QColor before1 = swatch(*w, "Edit1"), before2 = swatch(*w, "Edit2");
-    dialogs.script.color(std::nullopt);
+    dialogs.color(std::nullopt);
     w->Button1Click();
-    dialogs.script.color(std::nullopt);
+    dialogs.color(std::nullopt);
     w->Button2Click();
-    EXPECT_EQ(dialogs.presets.size(), 2);
+    EXPECT_EQ(dialogs.colorPresets().size(), 2);
     EXPECT_EQ(w->workingCopy(), customScheme());
     EXPECT_EQ(swatch(*w, "Edit1"), before1);
     EXPECT_EQ(swatch(*w, "Edit2"), before2);
@@ -220,7 +194,7 @@ TEST_F(ColourSettings, CancelledColourDialogChangesNothing) {
 TEST_F(ColourSettings, CloseBoxSavesAndEscCancels) {
     {
         auto w = open();
-        dialogs.script.color(65535);
+        dialogs.color(65535);
         w->Button1Click();
         w->close();
         EXPECT_EQ(inForce[ColorScheme::Sum].background, 65535);
@@ -228,7 +202,7 @@ TEST_F(ColourSettings, CloseBoxSavesAndEscCancels) {
     }
     {
         auto w = open();
-        dialogs.script.color(1);
+        dialogs.color(1);
         w->Button1Click();
         QTest::keyClick(w.get(), Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
@@ -265,8 +239,8 @@ TEST_F(ColourSettings, UnwritableFileKeepsTheWindowOpenAndTheSchemeInForce) {
     auto w = open();
     w->Button3Click();
     w->Button4Click();
-    ASSERT_EQ(dialogs.script.shown().size(), 1);
-    EXPECT_EQ(dialogs.script.shown()[0].kind, test::ShownDialog::Error);
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, test::ShownDialog::Error);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(inForce, customScheme());
     EXPECT_EQ(autosave, QList<bool>({false}));

@@ -86,38 +86,12 @@ QStringList items(const QComboBox* combo) {
     return out;
 }
 
-// The scripted dialogs, with a hook that runs while a message box would be up.
-class HookedDialogs final : public Dialogs {
-public:
-    ScriptedDialogs script;
-    std::function<void()> whileShown;
-
-    Answer message(MsgKind kind, const QString& text, MsgButtons buttons) override {
-        if (whileShown)
-            whileShown();
-        return script.message(kind, text, buttons);
-    }
-    void showMessage(const QString& text) override { script.showMessage(text); }
-    QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override {
-        return script.inputBox(caption, prompt, preset);
-    }
-    std::optional<QString> openFile(const QString& c, const QString& d, const QString& f) override {
-        return script.openFile(c, d, f);
-    }
-    std::optional<QString> saveFile(const QString& c, const QString& d, const QString& f) override {
-        return script.saveFile(c, d, f);
-    }
-    std::optional<WinColor> chooseColor(WinColor c) override { return script.chooseColor(c); }
-    std::optional<FontSpec> chooseFont(const FontSpec& f) override { return script.chooseFont(f); }
-};
-
 struct WaybillWindow : ::testing::Test {
     test::TempHome home;
     Locations loc{home.path()};
-    HookedDialogs hooked;
-    ScriptedDialogs& dialogs = hooked.script;
+    ScriptedDialogs dialogs;
     test::MockClock clock;
-    Services services{loc, hooked, clock};
+    Services services{loc, dialogs, clock};
     EventOptions options;
     StringGrid sheet{sheetcol::Count, 2, 1, 1};
     QList<bool> autosave; // every switch of the autosave timer, in order
@@ -355,7 +329,9 @@ TEST_F(WaybillWindow, AutosaveIsOffWhileOpenAndOnAfterClosing) {
 TEST_F(WaybillWindow, TheWindowComingBackActiveAfterTheClosingQuestionLeavesTheAutosaveOn) {
     TForm3& w = open();
     QWidget box; // stands for the message box, which takes the activation away and gives it back
-    hooked.whileShown = [&] {
+    dialogs.onShown = [&](const ShownDialog& shown) {
+        if (shown.kind >= ShownDialog::Plain)
+            return; // only while a message box is up
         box.show();
         box.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
@@ -365,7 +341,7 @@ TEST_F(WaybillWindow, TheWindowComingBackActiveAfterTheClosingQuestionLeavesTheA
     };
     dialogs.answer(Answer::Cancel);
     w.close();
-    hooked.whileShown = nullptr;
+    dialogs.onShown = nullptr;
     EXPECT_EQ(dialogs.texts(), QStringList{kQuestion});
     EXPECT_EQ(autosave.last(), true);
 }
