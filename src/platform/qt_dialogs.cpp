@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -68,6 +69,18 @@ QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const
     if (dlg.exec() == QDialog::Accepted)
         return dlg.textValue();
     return preset;
+}
+
+QString QtDialogs::secretInputBox(const QString& caption, const QString& prompt) {
+    QInputDialog dlg(parent_);
+    dlg.setWindowTitle(caption);
+    dlg.setLabelText(prompt);
+    dlg.setTextEchoMode(QLineEdit::Password);
+    dlg.setOkButtonText(QStringLiteral("OK"));
+    dlg.setCancelButtonText(QStringLiteral("Отмена"));
+    if (dlg.exec() == QDialog::Accepted)
+        return dlg.textValue();
+    return QString();
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& caption, const QString& dir, const QString& filter) {

@@ -16,6 +16,7 @@ public:
     Answer message(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) override;
     void showMessage(const QString& text) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override;
+    QString secretInputBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const QString& caption, const QString& dir, const QString& filter) override;
     std::optional<QString> saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     std::optional<WinColor> chooseColor(WinColor initial) override;

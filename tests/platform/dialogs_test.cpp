@@ -2,7 +2,9 @@
 #include "platform/qt_dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -69,4 +71,21 @@ TEST(Colors, SettingsValuesMapToQtColours) {
     EXPECT_EQ(toQColor(-2147483640), QApplication::palette().color(QPalette::Text));
     // The desktop colour (1) has no palette role; it stays dark so sums on aqua remain readable.
     EXPECT_LT(toQColor(-2147483647).lightness(), 128);
+}
+
+TEST(QtDialogs, SecretInputBoxHidesWhatIsTyped) {
+    QtDialogs dialogs;
+    QLineEdit::EchoMode mode = QLineEdit::Normal;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        auto* edit = box->findChild<QLineEdit*>();
+        ASSERT_NE(edit, nullptr);
+        mode = edit->echoMode();
+        EXPECT_TRUE(edit->text().isEmpty());
+        box->setTextValue("s3cret");
+        box->accept();
+    });
+    EXPECT_EQ(dialogs.secretInputBox(QString::fromUtf8("Новый пароль..."), QString::fromUtf8("Пароль:")), "s3cret");
+    EXPECT_EQ(mode, QLineEdit::Password);
 }

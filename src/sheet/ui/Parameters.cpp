@@ -138,7 +138,7 @@ void TForm4::Button1Click() {
         // The box starts empty: the old password is never shown. Cancel (or OK on the empty
         // text) keeps it.
         const QString typed =
-            services_.dialogs.inputBox(QStringLiteral("Новый пароль..."), QStringLiteral("Пароль:"), QString());
+            services_.dialogs.secretInputBox(QStringLiteral("Новый пароль..."), QStringLiteral("Пароль:"));
         password_ = password::change(services_.locations, password_, typed);
     });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Answers modal windows opened with exec(): each step waits until a window of its type is the
-// active modal widget, then acts on it. Steps run in order; a step left waiting after a few
-// seconds fails the test and closes whatever modal window is up, so the test cannot hang.
+// active modal widget, then acts on it. Steps run in order; a step left waiting for half a
+// minute fails the test and closes whatever modal window is up, so the test cannot hang.
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,7 +35,7 @@ public:
             return true;
         });
         if (!timer_.isActive()) {
-            waited_ = 0;
+            waited_.start();
             timer_.start();
         }
     }
@@ -48,10 +49,11 @@ private:
         QWidget* modal = QApplication::activeModalWidget();
         if (modal && steps_[next_](modal)) {
             ++next_;
-            waited_ = 0;
+            waited_.start();
             return;
         }
-        if (++waited_ > 600) {
+        // Generous: a loaded machine may take seconds over a window's fsync'ed save.
+        if (waited_.elapsed() > 30000) {
             ADD_FAILURE() << "modal step " << next_ << " timed out";
             timer_.stop();
             if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
@@ -62,7 +64,7 @@ private:
     QTimer timer_;
     std::vector<std::function<bool(QWidget*)>> steps_;
     size_t next_ = 0;
-    int waited_ = 0;
+    QElapsedTimer waited_;
 };
 
 } // namespace torgal::test
