@@ -134,6 +134,10 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
         // 9. The message loop, until the main window is closed.
         main->setMinimumSize(660, 460);
         main->showMaximized();
+        // The program ends with the main window's close sequence, not when the last visible window
+        // closes: with the main window hidden in the tray, closing a message box must not end it.
+        app.setQuitOnLastWindowClosed(false);
+        QObject::connect(main.get(), &TForm1::closed, &app, &QCoreApplication::quit, Qt::QueuedConnection);
         if (hooks.mainWindowShown)
             QTimer::singleShot(0, main.get(), [&] { hooks.mainWindowShown(*main); });
         const int code = app.exec();

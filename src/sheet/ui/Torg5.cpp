@@ -661,6 +661,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
     }
     setAutosaveEnabled(false);
     event->accept();
+    Q_EMIT closed();
 }
 
 } // namespace torgal

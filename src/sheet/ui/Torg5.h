@@ -146,6 +146,10 @@ public:
     // their texts). Returns false after such an error.
     bool recountRowAndTotals(int row);
 
+Q_SIGNALS:
+    // The window has been closed for good (its close sequence finished): the program ends.
+    void closed();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace torgal;
@@ -139,4 +141,29 @@ TEST(Entry, ABaseMissingATableEndsWithTheMessage) {
     EXPECT_EQ(dialogs.shown()[0].kind, test::ShownDialog::Error);
     EXPECT_TRUE(dialogs.lastText().startsWith(QString::fromUtf8("Неправильно задан путь или базы не существуют!")))
         << dialogs.lastText().toStdString();
+}
+
+TEST(Entry, ClosingAMessageBoxWhileTheMainWindowIsHiddenDoesNotEndTheProgram) {
+    test::TempHome home;
+    tables::createDemoBase(home.path(), QDate(2026, 3, 14));
+    withoutChooser(home);
+    test::ScriptedDialogs dialogs;
+    dialogs.answer(Answer::Ok);
+    bool stillRunning = false;
+    EntryHooks hooks;
+    hooks.dialogs = &dialogs;
+    hooks.mainWindowShown = [&](TForm1& w) {
+        w.hide(); // as when minimised into the tray
+        auto* box = new QMessageBox(QMessageBox::Information, "x", "y");
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        box->show();
+        QTimer::singleShot(0, box, [box] { box->close(); });
+        QTimer::singleShot(200, &w, [&] {
+            stillRunning = true;
+            w.close();
+        });
+    };
+    EXPECT_EQ(runProgram(app(), hooks), 0);
+    EXPECT_TRUE(stillRunning);
+    EXPECT_EQ(dialogs.texts(), QStringList{QString::fromUtf8("Вы действительно хотите выйти?")});
 }
