@@ -47,7 +47,11 @@ private:
             return;
         }
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && steps_[next_](modal)) {
+        // Keys sent to a window that is not active yet miss its shortcuts: wait for activation.
+        bool ready = modal && modal->isActiveWindow();
+        if (modal && !ready)
+            modal->activateWindow();
+        if (ready && steps_[next_](modal)) {
             ++next_;
             waited_.start();
             return;
