@@ -375,14 +375,6 @@ QString nextCode(const StringGrid& grid, const QString& after, int exceptRow) {
     return fmt::integer(any && max < std::numeric_limits<qint64>::max() ? std::max<qint64>(max, 0) + 1 : 1);
 }
 
-QString normalizedCell(const QString& text) {
-    QString t = text;
-    t.remove(QLatin1Char(' '));
-    if (t.isEmpty() || t == QLatin1String(","))
-        return text;
-    return fmt::money(fmt::toNumber(t));
-}
-
 namespace {
 
 void recountSheet(const SheetLink& sheet) {

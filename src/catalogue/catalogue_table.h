@@ -112,10 +112,7 @@ QString nextCode(const StringGrid& grid, const QString& after, int exceptRow = -
 
 // ---- prices
 
-// The cell normaliser shared with the stock sheet: every blank removed; a text that is then empty
-// or exactly "," is returned as it was, any other is rewritten as money (two decimals, "5," is
-// "5,00"). ConversionError when it is no number.
-QString normalizedCell(const QString& text);
+// Price cells are normalised with the sheet's NormalizeCell (sheet/recount.h).
 
 // ---- transfers between the catalogue and the stock sheet
 // The two transfers into the sheet first refresh the flag column from the sheet's codes (so a

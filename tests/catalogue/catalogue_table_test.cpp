@@ -3,6 +3,7 @@
 // normaliser and the three transfers between catalogue and stock sheet.
 
 #include "catalogue/catalogue_table.h"
+#include "sheet/recount.h"
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
@@ -394,6 +395,14 @@ TEST(CatalogueCodes, NextCode) {
     }
 }
 
+// The price cell normaliser the editor shares with the stock sheet, on a catalogue grid.
+QString normalizedCell(const QString& text) {
+    StringGrid grid(11, 2);
+    grid.setCell(3, 1, text);
+    NormalizeCell(grid, 3, 1);
+    return grid.cell(3, 1);
+}
+
 TEST(CatalogueCells, NormalizedCell) {
     const struct {
         const char* in;
@@ -401,9 +410,9 @@ TEST(CatalogueCells, NormalizedCell) {
     } cases[] = {{"   5,  ", "5,00"}, {"    ,  ", "    ,  "}, {"", ""},        {"12,5", "12,50"},
                  {" 1 2,3 4", "12,34"}, {"0012,345", "12,35"}, {"-3", "-3,00"}, {"5,", "5,00"}};
     for (const auto& c : cases)
-        EXPECT_EQ(catalogue::normalizedCell(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
-    EXPECT_THROW(catalogue::normalizedCell(QStringLiteral("  1a,  ")), ConversionError);
-    EXPECT_THROW(catalogue::normalizedCell(QStringLiteral("1.5")), ConversionError);
+        EXPECT_EQ(normalizedCell(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+    EXPECT_THROW(normalizedCell(QStringLiteral("  1a,  ")), ConversionError);
+    EXPECT_THROW(normalizedCell(QStringLiteral("1.5")), ConversionError);
 }
 
 // ---------------------------------------------------------------- transfers

@@ -1,5 +1,7 @@
 #include "catalogue/ui/SprEdit.h"
 
+#include "sheet/recount.h"
+
 #include "catalogue/ui/Unit5.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -239,9 +241,7 @@ void TfmSprEdit::normalizePriceCell() {
     const int c = grid_.col(), r = grid_.row();
     if (c != catcol::Price || !view_->isEditing())
         return;
-    const QString text = normalizedCell(grid_.cell(c, r)); // a text that is no number throws: the cell keeps it
-    if (text != grid_.cell(c, r))
-        grid_.setCell(c, r, text);
+    NormalizeCell(grid_, c, r); // a text that is no number throws: the cell keeps it
 }
 
 void TfmSprEdit::commitCell() {
