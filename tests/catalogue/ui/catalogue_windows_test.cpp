@@ -16,6 +16,7 @@
 #include "data/settings.h"
 #include "platform/grid_view.h"
 #include "sheet/sheet_table.h"
+#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -43,13 +44,7 @@ using test::ModalSteps;
 using test::ScriptedDialogs;
 using test::ShownDialog;
 
-template <class W>
-W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
+using test::child;
 
 // One key event per character, with the text attached (Cyrillic included).
 void type(QWidget* w, const QString& text) {

@@ -8,6 +8,7 @@
 #include "data/dbf_table.h"
 #include "data/ini_file.h"
 #include "platform/grid_view.h"
+#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -29,13 +30,7 @@ namespace {
 using test::ModalSteps;
 using test::ScriptedDialogs;
 
-template <class W>
-W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
+using test::child;
 
 struct Journal : ::testing::Test {
     test::TempHome home;

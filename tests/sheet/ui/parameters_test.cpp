@@ -8,6 +8,7 @@
 #include "data/dbf_table.h"
 #include "data/ini_file.h"
 #include "sheet/password.h"
+#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -35,14 +36,7 @@ using test::ShownDialog;
 const QString kWrong = QStringLiteral("Пароль неверный!");
 const QString kInputError = QStringLiteral("Ошибка при вводе символа!");
 
-// A control of a window by its name.
-template <class W>
-W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
+using test::child;
 
 struct Params : ::testing::Test {
     test::TempHome home;

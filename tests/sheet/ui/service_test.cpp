@@ -4,6 +4,7 @@
 
 #include "data/ini_file.h"
 #include "platform/colors.h"
+#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -26,12 +27,7 @@ namespace {
 
 using test::ScriptedDialogs;
 
-template <class W> W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
+using test::child;
 
 // A scheme unlike the defaults in every entry.
 ColorScheme customScheme() {

@@ -9,6 +9,7 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "sheet/sheet_table.h"
+#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
@@ -65,13 +66,7 @@ void fillSheet(StringGrid& sheet, std::initializer_list<Row> rows) {
 }
 
 // A control of the window by its name.
-template <class W>
-W* child(QWidget* window, const char* name) {
-    W* w = window->findChild<W*>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
+using test::child;
 
 // Typing as the seller does, one key event per character (Cyrillic included).
 void type(QWidget* w, const QString& text) {
