@@ -5,4 +5,4 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --test
 scripts/build.sh -DTORGAL_BUILD_TESTS=ON
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir build --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "${TORGAL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 300
