@@ -1,7 +1,6 @@
 #include "app/info_base.h"
 
 #include "data/base_tables.h"
-#include "data/codec.h"
 #include "data/errors.h"
 
 #include <QDir>
@@ -18,11 +17,6 @@ const QString kAliasField = QStringLiteral("Alias");
 QString cleanDir(const QString& dir) { return QDir::cleanPath(dir); }
 
 bool sameDir(const QString& a, const QString& b) { return cleanDir(a) == cleanDir(b); }
-
-// True when the text comes back unchanged from a character field of `width`.
-bool fitsField(const QString& text, int width) {
-    return text.size() <= width && cp1251::decode(cp1251::encode(text)) == text;
-}
 
 // Positions the open list on the first record named `name`; false when there is none.
 bool seek(DbfTable& list, const QString& name) {
@@ -47,6 +41,8 @@ QString BaseList::storedName(const QString& name) {
 }
 
 QStringList BaseList::prepare() {
+    // The first record follows the program directory: a path the list would cut is refused.
+    check(tables::defaultBaseName(), programDir_);
     if (!DbfTable::exists(programDir_, tables::kBaseList)) {
         DbfTable::create(programDir_, tables::kBaseList, tables::baseListFields());
         DbfTable list;
@@ -87,17 +83,7 @@ std::optional<QString> BaseList::dirOf(const QString& name) const {
 }
 
 void BaseList::check(const QString& name, const QString& dir) const {
-    if (!fitsField(name, kNameWidth))
-        throw TableError(QStringLiteral("Название «%1» не помещается в список баз %2: допускается не больше %3 "
-                                        "знаков кириллицы или латиницы.")
-                             .arg(name, QDir::toNativeSeparators(DbfTable::resolve(programDir_, tables::kBaseList)))
-                             .arg(kNameWidth));
-    if (!fitsField(dir, kDirWidth))
-        throw TableError(QStringLiteral("Путь «%1» не помещается в список баз %2: допускается не больше %3 "
-                                        "знаков кириллицы или латиницы.")
-                             .arg(QDir::toNativeSeparators(dir),
-                                  QDir::toNativeSeparators(DbfTable::resolve(programDir_, tables::kBaseList)))
-                             .arg(kDirWidth));
+    tables::checkBaseListEntry(programDir_, name, dir);
 }
 
 void BaseList::append(const QString& name, const QString& dir) {

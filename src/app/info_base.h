@@ -8,6 +8,7 @@
 // Locations::baseDir() is the second one; it equals the program directory when no base was
 // chosen, so callers simply use baseDir() for base tables and programDir() for the lists.
 
+#include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/locations.h"
 
@@ -27,8 +28,8 @@ namespace torgal {
 class BaseList {
 public:
     // Longest name and directory the table's fields can hold.
-    static constexpr int kNameWidth = 60;
-    static constexpr int kDirWidth = 100;
+    static constexpr int kNameWidth = tables::kBaseNameWidth;
+    static constexpr int kDirWidth = tables::kBaseDirWidth;
 
     explicit BaseList(const QString& programDir);
 
@@ -36,7 +37,8 @@ public:
 
     // What the chooser does when it is created: makes 2.dbf with the default base when it is
     // missing, points the first record at the program directory, and returns every name in
-    // record order. TableError when the table cannot be made, opened or read.
+    // record order. TableError when the table cannot be made, opened or read, or when the program
+    // directory does not fit the list's field (nothing is written then).
     QStringList prepare();
 
     QStringList names() const;

@@ -1,5 +1,6 @@
 #include "app/program_dir.h"
 
+#include "data/base_tables.h"
 #include "data/errors.h"
 
 #include <QDir>
@@ -23,10 +24,25 @@ QString programDirValue(const QString& dir) {
     return value;
 }
 
-QString readProgramDir(RegistryStore& registry, const QString& actualDir) {
-    if (!registry.hasValue(registry::kProgramKey, registry::kAppPath))
-        registry.writeString(registry::kProgramKey, registry::kAppPath, programDirValue(actualDir));
-    return registry.readString(registry::kProgramKey, registry::kAppPath);
+bool prepareProgramDir(const QString& dir, const QDate& today) {
+    const QString path = QDir::cleanPath(QDir(dir).absolutePath());
+    const QFileInfo info(path);
+    if (info.exists() && !(info.isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                                                  QDir::NoDotAndDotDot)))
+        return false;
+    try {
+        tables::checkBaseListEntry(path, tables::defaultBaseName(), path);
+    } catch (const TableError& e) {
+        throw TableError(e.text() + QStringLiteral("\nКаталог программы не подготовлен. Задайте другой каталог в "
+                                                   "переменной окружения TORGAL_HOME."));
+    }
+    if (!QDir().mkpath(path))
+        throw FileError(QStringLiteral("Не удалось создать каталог программы %1").arg(QDir::toNativeSeparators(path)));
+    tables::createEmptyBase(path);
+    const QString demo = QDir(path).filePath(QStringLiteral("demo"));
+    tables::createDemoBase(demo, today);
+    tables::registerBase(path, demoBaseName(), demo);
+    return true;
 }
 
 FirstRunResult firstRunSetup(RegistryStore& registry, const QString& programDir, const QString& programFile,

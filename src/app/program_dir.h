@@ -5,26 +5,26 @@
 #include "app/desktop_integration.h"
 #include "data/registry_store.h"
 
+#include <QDate>
 #include <QString>
 
 namespace torgal {
-
-namespace registry {
-// The program's key and its two values.
-inline const QString kProgramKey = QStringLiteral("\\Software\\Torgal");
-// The program directory, with a trailing "/".
-inline const QString kAppPath = QStringLiteral("AppPath");
-// DWORD 1, present once the first-run set-up has been done.
-inline const QString kRun = QStringLiteral("Run");
-} // namespace registry
 
 // The form `AppPath` keeps a directory in: absolute, cleaned, with one trailing "/" (as the
 // directory part of a file's path).
 QString programDirValue(const QString& dir);
 
-// The program directory: the stored `AppPath`; when there is none, `actualDir` is stored first.
-// Throws FileError when the store cannot be written.
-QString readProgramDir(RegistryStore& registry, const QString& actualDir);
+// The name the demo base is registered under.
+inline QString demoBaseName() { return QStringLiteral("Демонстрационная база"); }
+
+// Makes a missing program directory ready for the first start, so that the menu entry, a
+// terminal and the run command all find the same bases: when `dir` does not exist or is empty,
+// it becomes an empty information base ("Информационная база #1") and gets the demo base in
+// "demo/" under it, registered as "Демонстрационная база" with its figures dated `today`.
+// A directory with anything in it is left alone. Returns true when the directory was prepared.
+// Before anything is written the path is checked against the base list's field: a path the
+// list would cut or garble is refused with a TableError, and so is any failure to write.
+bool prepareProgramDir(const QString& dir, const QDate& today);
 
 struct FirstRunResult {
     bool appPathWritten = false; // `AppPath` was missing or named another directory

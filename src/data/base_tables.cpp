@@ -1,5 +1,6 @@
 #include "data/base_tables.h"
 
+#include "data/codec.h"
 #include "data/errors.h"
 #include "data/formats.h"
 
@@ -190,8 +191,40 @@ void createDemoBase(const QString& dir, const QDate& day) {
     journal.close();
 }
 
+namespace {
+
+// Why `text` would not come back whole from a character field of `width`: too long, or holding
+// characters the field's code page lacks. Empty when it fits.
+QString fieldProblem(const QString& text, int width) {
+    if (text.size() > width)
+        return QStringLiteral("длиннее %1 знаков (%2)").arg(width).arg(text.size());
+    QString lost;
+    for (const QChar c : text)
+        if (cp1251::decode(cp1251::encode(QStringView(&c, 1))) != QString(c) && !lost.contains(c))
+            lost += c;
+    if (!lost.isEmpty())
+        return QStringLiteral("знаки «%1» не записываются в кодировке Windows-1251").arg(lost);
+    return {};
+}
+
+} // namespace
+
+void checkBaseListEntry(const QString& programDir, const QString& name, const QString& dir) {
+    const QString list = QDir::toNativeSeparators(DbfTable::resolve(programDir, kBaseList));
+    QString problem = fieldProblem(name, kBaseNameWidth);
+    if (!problem.isEmpty())
+        throw TableError(QStringLiteral("Название «%1» не помещается в список баз %2: %3.").arg(name, list, problem));
+    problem = fieldProblem(dir, kBaseDirWidth);
+    if (!problem.isEmpty())
+        throw TableError(QStringLiteral("Путь «%1» не помещается в список баз %2: %3.")
+                             .arg(QDir::toNativeSeparators(dir), list, problem));
+}
+
 bool registerBase(const QString& programDir, const QString& name, const QString& baseDir) {
     const QString progDir = QDir::cleanPath(QDir(programDir).absolutePath());
+    const QString dir = QDir::cleanPath(QDir(baseDir).absolutePath());
+    checkBaseListEntry(progDir, defaultBaseName(), progDir);
+    checkBaseListEntry(progDir, name, dir);
     if (!DbfTable::exists(progDir, kBaseList)) {
         DbfTable::create(progDir, kBaseList, baseListFields());
         DbfTable list;
@@ -204,7 +237,7 @@ bool registerBase(const QString& programDir, const QString& name, const QString&
     for (list.first(); !list.eof(); list.next())
         if (list.asString("Base") == name)
             return false;
-    list.append({name, QDir::cleanPath(QDir(baseDir).absolutePath())});
+    list.append({name, dir});
     list.close();
     return true;
 }

@@ -46,9 +46,18 @@ void createEmptyBase(const QString& dir);
 // catalogue and one day's figures in the stock sheet, dated `day`.
 void createDemoBase(const QString& dir, const QDate& day);
 
+// Widths of the base list's fields: name and directory.
+constexpr int kBaseNameWidth = 60;
+constexpr int kBaseDirWidth = 100;
+
+// Throws TableError naming the list of `programDir` when `name` or `dir` would not come back
+// whole from 2.dbf: longer than its field or holding characters outside Windows-1251.
+void checkBaseListEntry(const QString& programDir, const QString& name, const QString& dir);
+
 // Registers a base in the program directory's list `2.dbf`, creating the list with the default
 // first base when missing. Nothing happens when a base of that name is already registered.
-// Returns true when a record was added.
+// Returns true when a record was added. TableError, with nothing written, when the program
+// directory, the name or the base's directory does not fit the list (checkBaseListEntry).
 bool registerBase(const QString& programDir, const QString& name, const QString& baseDir);
 
 } // namespace torgal::tables

@@ -1,6 +1,7 @@
 #include "data/locations.h"
 
-#include <QCoreApplication>
+#include "data/registry_store.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -9,8 +10,16 @@ namespace torgal {
 QString Locations::defaultProgramDir() {
     const QString home = qEnvironmentVariable("TORGAL_HOME");
     if (!home.isEmpty())
-        return QDir(home).absolutePath();
-    return QCoreApplication::applicationDirPath();
+        return QDir::cleanPath(QDir(home).absolutePath());
+    const RegistryStore registry;
+    const QString stored = registry.readString(registry::kProgramKey, registry::kAppPath);
+    if (!stored.isEmpty() && QDir::isAbsolutePath(stored) && QFileInfo(stored).isDir())
+        return QDir::cleanPath(stored);
+    // Only an absolute XDG_DATA_HOME counts, as the XDG base directory rules say.
+    QString data = qEnvironmentVariable("XDG_DATA_HOME");
+    if (data.isEmpty() || QDir::isRelativePath(data))
+        data = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir::cleanPath(data + QStringLiteral("/torgal"));
 }
 
 Locations::Locations(QString programDir) {

@@ -8,7 +8,9 @@ namespace torgal {
 
 class Locations {
 public:
-    // The program directory: $TORGAL_HOME when set, else the directory of the executable.
+    // The program directory: $TORGAL_HOME when set, else the stored `AppPath` when that directory
+    // exists, else $XDG_DATA_HOME/torgal (~/.local/share/torgal). Never the executable's folder:
+    // installed, it is read-only, and the menu entry starts the program without TORGAL_HOME.
     static QString defaultProgramDir();
 
     explicit Locations(QString programDir = defaultProgramDir());

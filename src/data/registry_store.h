@@ -12,6 +12,15 @@
 
 namespace torgal {
 
+namespace registry {
+// The program's key and its two values.
+inline const QString kProgramKey = QStringLiteral("\\Software\\Torgal");
+// The program directory, with a trailing "/".
+inline const QString kAppPath = QStringLiteral("AppPath");
+// DWORD 1, present once the first-run set-up has been done.
+inline const QString kRun = QStringLiteral("Run");
+} // namespace registry
+
 class RegistryStore {
 public:
     // The store's file for the current environment (evaluated at every call).

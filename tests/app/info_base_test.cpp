@@ -114,6 +114,38 @@ TEST(BaseList, FirstRecordFollowsTheProgramDirectory) {
     }
 }
 
+TEST(BaseList, ProgramDirectoryTheListCannotHoldIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* what;
+        QString name; // of the program directory, in the temporary home
+        bool listExists;
+    };
+    const Case cases[] = {
+        {"first start, path over 100 characters", QString(100, u'д'), false},
+        {"first start, character outside Windows-1251", "Магазин 店", false},
+        {"moved to a path over 100 characters", QString(100, u'д'), true},
+        {"moved to a path outside Windows-1251", "Магазин 店", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempHome home;
+        const QString prog = home.file(c.name);
+        ASSERT_TRUE(QDir().mkpath(prog));
+        if (c.listExists)
+            writeList(prog, {{"Главная", "/old/place"}, {"Склад", "/b"}});
+        const QByteArray before = test::readAll(QDir(prog).filePath("2.dbf"));
+        try {
+            BaseList(prog).prepare();
+            FAIL() << "no error";
+        } catch (const TableError& e) {
+            EXPECT_TRUE(e.text().contains(prog)) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("не помещается")) << e.text().toStdString();
+        }
+        EXPECT_EQ(test::readAll(QDir(prog).filePath("2.dbf")), before);
+        EXPECT_EQ(QFileInfo::exists(QDir(prog).filePath("2.dbf")), c.listExists);
+    }
+}
+
 TEST(BaseList, ExistingListIsFoundWhateverTheLetterCaseAndNotRecreated) {
     TempHome home;
     writeList(home.path(), {{"Одна", home.path()}, {"Другая", "/b"}});

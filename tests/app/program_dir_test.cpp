@@ -1,5 +1,8 @@
 #include "app/desktop_integration.h"
+#include "app/info_base.h"
 #include "app/program_dir.h"
+#include "data/base_tables.h"
+#include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/registry_store.h"
 #include "support/temp_home.h"
@@ -17,29 +20,11 @@ using torgal::test::writeAll;
 
 namespace {
 
-// Sets an environment variable for one scope.
-class EnvVar {
-public:
-    EnvVar(const char* name, const QString& value) : name_(name), old_(qgetenv(name)) {
-        qputenv(name, value.toUtf8());
-    }
-    ~EnvVar() {
-        if (old_.isNull())
-            qunsetenv(name_);
-        else
-            qputenv(name_, old_);
-    }
-
-private:
-    const char* name_;
-    QByteArray old_;
-};
-
 // A machine for the first-run tests: a program folder with a blank in its name, HOME with a
 // desktop folder named by user-dirs.dirs, and an icon to install.
 struct Machine {
     TempHome home;
-    EnvVar homeVar{"HOME", home.file("user")};
+    test::ScopedEnv homeVar{"HOME", home.file("user")};
     QString programDir = home.file("Мой магазин");
     QString programFile = programDir + "/torgal";
     QString desktop = home.file("user/Рабочий стол");
@@ -89,27 +74,47 @@ const QString kKey = "\\Software\\Torgal";
 
 } // namespace
 
-TEST(ProgramDir, StoredOnFirstReadAndThenReturnedAsStored) {
+TEST(ProgramDir, MissingOrEmptyDirectoryIsPreparedAndAnythingElseLeftAlone) {
     TempHome home;
-    RegistryStore registry;
-    EXPECT_EQ(readProgramDir(registry, home.file("prog/../prog")), home.file("prog") + "/");
-    EXPECT_EQ(registry.readString(kKey, "AppPath"), home.file("prog") + "/");
+    const QString dir = home.file("программа");
+    ASSERT_TRUE(prepareProgramDir(dir, QDate(2026, 3, 14)));
+    BaseList bases(dir);
+    EXPECT_EQ(bases.names(), (QStringList{"Информационная база #1", "Демонстрационная база"}));
+    EXPECT_EQ(bases.dirOf("Демонстрационная база"), dir + "/demo");
+    DbfTable journal;
+    journal.open(dir + "/demo", tables::kJournal);
+    EXPECT_EQ(journal.asString("Date"), "14.03.2026");
+    journal.close();
 
-    // The stored value wins over the directory the program runs from, and is not rewritten.
-    const QByteArray before = readAll(registry.path());
-    EXPECT_EQ(readProgramDir(registry, home.file("elsewhere")), home.file("prog") + "/");
-    EXPECT_EQ(readAll(registry.path()), before);
+    // Prepared once: a second call, or a directory holding anything at all, is not touched.
+    const QByteArray list = readAll(dir + "/2.dbf");
+    EXPECT_FALSE(prepareProgramDir(dir, QDate(2026, 3, 15)));
+    EXPECT_EQ(readAll(dir + "/2.dbf"), list);
+    const QString used = home.file("used");
+    writeAll(used + "/.hidden", "x");
+    EXPECT_FALSE(prepareProgramDir(used, QDate(2026, 3, 14)));
+    EXPECT_EQ(QDir(used).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".hidden"});
 
-    // A value kept in another form is returned exactly as kept.
-    registry.writeString(kKey, "AppPath", "/opt/torgal");
-    EXPECT_EQ(readProgramDir(registry, home.path()), "/opt/torgal");
+    // An empty directory counts as missing.
+    const QString empty = home.file("empty");
+    QDir().mkpath(empty);
+    EXPECT_TRUE(prepareProgramDir(empty, QDate(2026, 3, 14)));
+    EXPECT_TRUE(DbfTable::exists(empty, tables::kSheet));
+
+    // A place that cannot be made is a FileError naming it.
+    writeAll(home.file("file"), "a file where the directory should be");
+    try {
+        prepareProgramDir(home.file("file/torgal"), QDate(2026, 3, 14));
+        FAIL() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_TRUE(e.text().contains(home.file("file/torgal"))) << e.text().toStdString();
+    }
 }
 
 TEST(ProgramDir, UnwritableStoreIsAFileError) {
     TempHome home;
     writeAll(home.file("blocker"), "a file where the store's folder should be");
     RegistryStore registry(home.file("blocker/torgal/registry.ini"));
-    EXPECT_THROW(readProgramDir(registry, home.path()), FileError);
     FakeDesktop desktop(registry);
     EXPECT_THROW(firstRunSetup(registry, home.path(), home.file("torgal"), desktop), FileError);
     EXPECT_TRUE(desktop.calls.isEmpty());
@@ -189,7 +194,7 @@ TEST(FirstRun, LaterStartsWriteNothingUnlessTheProgramMoved) {
     EXPECT_TRUE(r.appPathWritten);
     EXPECT_FALSE(r.firstRun);
     EXPECT_TRUE(fake.calls.isEmpty());
-    EXPECT_EQ(readProgramDir(registry, m.programDir), moved + "/");
+    EXPECT_EQ(registry.readString(kKey, "AppPath"), moved + "/");
     EXPECT_EQ(registry.readDword(kKey, "Run"), 1u);
 }
 

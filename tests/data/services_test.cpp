@@ -1,10 +1,12 @@
 #include "data/errors.h"
 #include "data/guarded.h"
 #include "data/locations.h"
+#include "data/registry_store.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace torgal;
@@ -25,6 +27,40 @@ TEST(Locations, ProgramDirComesFromTorgalHomeAndBaseFollowsUntilChosen) {
 
     loc.clearBase();
     EXPECT_EQ(loc.baseDir(), loc.programDir());
+}
+
+TEST(Locations, ProgramDirIsTorgalHomeElseTheStoredAppPathElseTheUsersDataFolder) {
+    test::TempHome home;
+    QDir(home.path()).mkpath("stored");
+    QDir(home.path()).mkpath("own");
+    const QString null;
+    struct Case {
+        const char* what;
+        QString torgalHome, appPath, dataHome; // null: unset
+        QString expected;
+    };
+    const Case cases[] = {
+        {"TORGAL_HOME wins", home.file("own"), home.file("stored") + "/", home.file("xdg-data"), home.file("own")},
+        {"stored AppPath", null, home.file("stored") + "/", home.file("xdg-data"), home.file("stored")},
+        {"stored AppPath without the slash", null, home.file("stored"), home.file("xdg-data"), home.file("stored")},
+        {"AppPath of a removed folder", null, home.file("gone") + "/", home.file("xdg-data"),
+         home.file("xdg-data/torgal")},
+        {"nothing stored", null, null, home.file("xdg-data"), home.file("xdg-data/torgal")},
+        {"relative XDG_DATA_HOME", null, null, "relative/data", home.file("user/.local/share/torgal")},
+        {"no XDG_DATA_HOME", null, null, null, home.file("user/.local/share/torgal")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::ScopedEnv homeVar("HOME", home.file("user"));
+        test::ScopedEnv torgalHome("TORGAL_HOME", c.torgalHome);
+        test::ScopedEnv dataHome("XDG_DATA_HOME", c.dataHome);
+        RegistryStore registry;
+        QFile::remove(registry.path());
+        if (!c.appPath.isNull())
+            registry.writeString("\\Software\\Torgal", "AppPath", c.appPath);
+        EXPECT_EQ(Locations::defaultProgramDir(), c.expected);
+        EXPECT_EQ(Locations().programDir(), c.expected);
+    }
 }
 
 TEST(Locations, FilesAreMatchedWithoutRegardToCase) {

@@ -37,6 +37,20 @@ QString TempHome::copyFixture(const QString& fixture, const QString& as) const {
     return dst;
 }
 
+ScopedEnv::ScopedEnv(const char* name, const QString& value) : name_(name), old_(qgetenv(name)) {
+    if (value.isNull())
+        qunsetenv(name);
+    else
+        qputenv(name, value.toUtf8());
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (old_.isNull())
+        qunsetenv(name_);
+    else
+        qputenv(name_, old_);
+}
+
 QByteArray readAll(const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))

@@ -26,6 +26,19 @@ private:
     QByteArray oldHome_, oldConfig_, oldData_;
 };
 
+// Sets (or, given a null text, unsets) an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QString& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    QByteArray old_;
+};
+
 // Reads a whole file; empty when it cannot be read.
 QByteArray readAll(const QString& path);
 // Writes a whole file, creating its folder; fails the test when it cannot.

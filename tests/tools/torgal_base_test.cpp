@@ -4,7 +4,9 @@
 #include "../data/dbf_builder.h"
 #include "support/temp_home.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -174,4 +176,33 @@ TEST(TorgalBase, RegisterKeepsTheFirstBaseAndAddsANameOnce) {
     const ToolRun r = tool({"dump", home.file("2.dbf")});
     EXPECT_EQ(r.out, QString::fromUtf8("BASE\tALIAS\nИнформационная база #1\t%1\nСклад\t%2\n")
                          .arg(QDir(home.path()).absolutePath(), home.file("s")));
+}
+
+TEST(TorgalBase, RegisterRefusesWhatTheListCannotHoldAndWritesNothing) {
+    struct Case {
+        const char* what;
+        QString programDir, name, dir; // relative to the temporary home
+    };
+    const Case cases[] = {
+        {"base directory over 100 characters", "prog", "Склад", QString(100, QChar(u'д'))},
+        {"base directory outside Windows-1251", "prog", "Склад", "Склад 店"},
+        {"program directory over 100 characters", QString(100, QChar(u'п')), "Склад", "s"},
+        {"name over 60 characters", "prog", QString(61, QChar(u'я')), "s"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempHome home;
+        const QString prog = home.file(c.programDir);
+        QDir().mkpath(prog);
+        const bool listed = c.programDir == "prog";
+        if (listed) {
+            ASSERT_EQ(tool({"register", prog, "Первая", home.file("first")}).code, 0);
+        }
+        const QByteArray before = test::readAll(prog + "/2.dbf");
+        const ToolRun r = tool({"register", prog, c.name, home.file(c.dir)});
+        EXPECT_NE(r.code, 0);
+        EXPECT_TRUE(r.err.contains("не помещается")) << r.err.toStdString();
+        EXPECT_EQ(test::readAll(prog + "/2.dbf"), before);
+        EXPECT_EQ(QFileInfo::exists(prog + "/2.dbf"), listed);
+    }
 }

@@ -22,8 +22,10 @@
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QLocale>
 #include <QTimer>
+#include <QTranslator>
 
 #include <memory>
 
@@ -48,6 +50,15 @@ private:
     int id_ = -1;
 };
 
+// Qt's own texts (standard buttons, colour, font and file dialogs) in Russian, from the
+// translations installed with the Qt packages. Without them those texts stay English.
+void loadQtTranslations(QTranslator& translator) {
+    if (!translator.load(QLocale(QLocale::Russian, QLocale::Russia), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        qWarning("Qt translations qtbase_ru.qm not found in %s",
+                 qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
+}
+
 void setUpFonts() {
     // The faces the windows and documents name, on the metric-compatible free faces.
     QFont::insertSubstitution(QStringLiteral("Arial Cyr"), QStringLiteral("Liberation Sans"));
@@ -59,6 +70,9 @@ void setUpFonts() {
 
 int runProgram(QApplication& app, const EntryHooks& hooks) {
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    QTranslator qtTexts;
+    loadQtTranslations(qtTexts);
+    QCoreApplication::installTranslator(&qtTexts);
     initResources();
     setUpFonts();
 
@@ -73,10 +87,17 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
         locations.clearBase();
         PrivateFont font(locations);
 
-        // 2. The application's title and icon.
+        // 2. The application's title and icon. The name stays the executable's (window class,
+        // desktop file); the task bar and untitled windows show the display name.
         app.setApplicationName(QStringLiteral("torgal"));
+        app.setApplicationDisplayName(QStringLiteral("Торгаль 1.5"));
         app.setDesktopFileName(QStringLiteral("torgal"));
         app.setWindowIcon(applicationIcon());
+
+        // A missing program directory is made ready here, so that every way of starting the
+        // program (menu entry, terminal, run command) finds the same bases. A failure ends the
+        // program with its message before anything else is written.
+        prepareProgramDir(locations.programDir(), clock.today());
 
         // 3. Is the chooser wanted?
         bool chooserWanted = true;
