@@ -646,8 +646,11 @@ bool Cash::newDay(const QString &openingTotal, std::function<void(const QString 
         day.openingTotal = openingTotal;
         day.showPreviousDayTotal = std::move(showPreviousDayTotal);
         day.paidOut = &paidOut_;
-        day.cashEndOfDay = [this] { return window()->endOfDayCounts(); };
-        day.cashDebtGrid = [this]() -> StringGrid * { return window_ ? &window_->debtGrid() : nullptr; };
+        day.rollCash = [&] {
+            RollCashDay(
+                services_.locations, openingTotal, [this] { return window()->endOfDayCounts(); },
+                [this]() -> StringGrid * { return window_ ? &window_->debtGrid() : nullptr; });
+        };
         rolled = NewDay(services_, options_, day);
     });
     return rolled;

@@ -157,17 +157,10 @@ private:
 // The cash window as the main window holds it: made on first use, kept until this object goes
 // (the window is deleted with it).
 //
-// Wiring in the main window (TForm1), with cash/ui/Cash.h included:
-//   member, declared after grid_ so that it goes first:   std::unique_ptr<Cash> cash_;
-//   in FormCreate, once the tables are open:
-//       cash_ = std::make_unique<Cash>(services_, eventOptions_, sheetLink(), tables_.paidOut,
-//                                      [this] { return totals_.sold; }, this);
-//   "К&асса..." (Ctrl+F2) and the toolbar's "Касса":   cash_->open();
-//   "Но&вый день" (F8) and the toolbar's "Новый день":
-//       cash_->newDay(totals_.opening, [this](const QString& total) {
-//           previousDay_ = total;
-//           ui->LabelPrevDay->setText(total);
-//       });
+// The program's windows of the other subsystems (app/ui/app_windows.h) keep one, made with the main
+// window's sheet link, its open spr2.DBF and its sold total, the main window as parent:
+//   "К&асса..." (Ctrl+F2) and the toolbar's "Касса":   open();
+//   "Но&вый день" (F8) and the toolbar's "Новый день":  newDay(opening total, show previous-day total).
 // The question, the journal entry (option 10) and the whole rollover are inside newDay; the
 // SheetLink's recountRow, recountTotals and setModified do the sheet's own work.
 class Cash {

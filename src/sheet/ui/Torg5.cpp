@@ -1,9 +1,5 @@
 #include "sheet/ui/Torg5.h"
 
-#include "app/info_base.h"
-#include "app/ui/About.h"
-#include "cash/ui/Cash.h"
-#include "catalogue/ui/catalogue_windows.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
@@ -19,7 +15,6 @@
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
-#include "waybill/ui/waybill.h"
 
 #include "ui_Torg5.h"
 
@@ -91,19 +86,19 @@ private:
     TForm1* form_;
 };
 
-TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, QWidget* parent)
+TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, SubsystemWindowsFactory windows,
+               QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), services_(services), tables_(tables),
       grid_(kColumnCount, 2, 1, 1) {
-    FormCreate(gauge);
+    FormCreate(gauge, windows);
 }
 
 TForm1::~TForm1() {
     ui->PanelOutgoing->removeEventFilter(this);
     grid_.removeObserver(watch_.get());
-    delete view_; // before the grid it shows
 }
 
-void TForm1::FormCreate(Progress& gauge) {
+void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows) {
     ui->setupUi(this);
     setWindowTitle(mainCaption(services_.locations));
     setWindowIcon(applicationIcon());
@@ -144,7 +139,6 @@ void TForm1::FormCreate(Progress& gauge) {
 
     createMenuMap();
     connectCommands();
-    showAbout = [](QWidget* mainWindow) { TfmAbout::showAbout(mainWindow); };
 
     watch_ = std::make_unique<GridWatch>(this);
     grid_.addObserver(watch_.get());
@@ -153,9 +147,9 @@ void TForm1::FormCreate(Progress& gauge) {
     ui->PanelOutgoing->installEventFilter(this);
     view_->setFocus();
 
-    catalogue_ = std::make_unique<Catalogue>(services_, eventOptions_, sheetLink(), tables_.catalogue, this);
-    cash_ = std::make_unique<Cash>(services_, eventOptions_, sheetLink(), tables_.paidOut,
-                                   [this] { return totals_.sold; }, this);
+    if (windows)
+        windows_ = windows(MainWindowParts{services_, eventOptions_, sheetLink(), tables_,
+                                           [this] { return totals_.sold; }, this});
 
     tray_ = new TrayIcon(this, [this] { close(); }, this);
 }
@@ -185,31 +179,38 @@ void TForm1::connectCommands() {
 
 void TForm1::N2Click() {
     finishPriceEdit();
-    cash_->open();
+    if (windows_)
+        windows_->openCash();
 }
 
 void TForm1::N3Click() {
     finishPriceEdit();
-    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Incoming, this);
+    if (windows_)
+        windows_->openIncomingWaybill();
 }
 
 void TForm1::N4Click() {
     finishPriceEdit();
-    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Outgoing, this);
+    if (windows_)
+        windows_->openOutgoingWaybill();
 }
 
 void TForm1::N5Click() {
     finishPriceEdit();
-    catalogue_->openEditor();
+    if (windows_)
+        windows_->openCatalogue();
 }
 
 void TForm1::N8Click() {
-    catalogue_->chooseProduct();
+    if (windows_)
+        windows_->chooseProduct();
 }
 
 void TForm1::N9Click() {
     finishPriceEdit();
-    cash_->newDay(totals_.opening, [this](const QString& total) {
+    if (!windows_)
+        return;
+    windows_->newDay(totals_.opening, [this](const QString& total) {
         previousDay_ = total;
         ui->LabelPrevDay->setText(total);
     });
@@ -217,11 +218,12 @@ void TForm1::N9Click() {
 
 void TForm1::N10Click() {
     finishPriceEdit();
-    catalogue_->copyPricesToCatalogue();
+    if (windows_)
+        windows_->copyPricesToCatalogue();
 }
 
 void TForm1::createGrid() {
-    view_ = new GridView(&grid_, ui->centralwidget);
+    view_ = std::make_unique<GridView>(&grid_, ui->centralwidget);
     view_->setObjectName(QStringLiteral("StringGrid1"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(13);
@@ -230,7 +232,7 @@ void TForm1::createGrid() {
     view_->setTabNavigation(true);
     view_->setEditingEnabled(true);
     view_->setColumnMask(ColPrice, kPriceMask);
-    ui->MainLayout->insertWidget(0, view_, 1);
+    ui->MainLayout->insertWidget(0, view_.get(), 1);
 
     view_->selectCell = [this](int col, int row) { return StringGrid1SelectCell(col, row); };
     view_->keyPress = [this](QChar& key) { return StringGrid1KeyPress(key); };
@@ -602,8 +604,8 @@ void TForm1::N23Click() { openJournal(services_, eventOptions_, this); }
 void TForm1::N27Click() { showHelp(0, this); }
 
 void TForm1::N28Click() {
-    if (showAbout)
-        showAbout(this);
+    if (windows_)
+        windows_->showAbout();
 }
 
 // ---------------------------------------------------------------- leaving
