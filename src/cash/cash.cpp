@@ -153,6 +153,23 @@ void RollCashDay(const Locations &locations, const QString &openingTotal, const 
         RollDebtGrid(*debts);
 }
 
+void RecountAfterDayField(CashFigures &f, int index) {
+    switch (index) {
+    case 0:
+    case 1:
+        RecountPolymerEnd(f);
+        break;
+    case 2:
+    case 3:
+        RecountPackEnd(f);
+        break;
+    default:
+        RecountBottles(f);
+        RecountHandOver(f);
+        break;
+    }
+}
+
 int CashReportKind(const StringGrid &debts) {
     return SumNewDebts(debts) == 0 && SumRepayments(debts) == 0 ? 8 : 1;
 }

@@ -96,6 +96,9 @@ void RecountSalary(CashFigures &f);
 void RecountHandOver(CashFigures &f);
 // All of the above in that order (the window's activation, after the takings and settings).
 void RecountCashDay(CashFigures &f);
+// What follows from a change of day field `index` (0 .. 5, Edit1 .. Edit6): the polymer crates
+// (Edit1, Edit2), the pack crates (Edit3, Edit4), or the bottles and the remainder to hand over.
+void RecountAfterDayField(CashFigures &f, int index);
 
 // RecountTotals of the cash window: empty paid-out amounts get "0,00"; the paid-out list total,
 // the debts given today and the repayments of the day; the paid-out total := debts given today +

@@ -328,20 +328,7 @@ void TForm6::dayFieldChanged(int index) {
     *dayField(f_, index) = dayEdit(index)->text();
     if (showingDayFields_ || dayEdit(index)->text().isEmpty())
         return;
-    switch (index) {
-    case 0:
-    case 1:
-        RecountPolymerEnd(f_);
-        break;
-    case 2:
-    case 3:
-        RecountPackEnd(f_);
-        break;
-    default:
-        RecountBottles(f_);
-        RecountHandOver(f_);
-        break;
-    }
+    RecountAfterDayField(f_, index);
     showFigures();
 }
 

@@ -165,7 +165,8 @@ private:
     void applyPaintingMode(bool coloured);
     void applyBarColours();
     void addProductRow(int at);
-    void normalizeCurrentPrice();
+    // leaveCell on the current cell, with this window's recount; true when its row holds a negative value.
+    bool leaveCurrentCell(bool recountUnedited);
     void finishPriceEdit();
     void logEvent(const JournalEvent& event);
 

@@ -3,6 +3,7 @@
 #include "sheet/ui/Torg5.h"
 
 #include "app/info_base.h"
+#include "app/ui/app_windows.h"
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -87,7 +88,7 @@ public:
         tables.sheet.open(baseDir, tables::kSheet);
         tables.catalogue.open(baseDir, tables::kCatalogue);
         tables.paidOut.open(baseDir, tables::kPaidOut);
-        form = std::make_unique<TForm1>(services, tables, gauge);
+        form = std::make_unique<TForm1>(services, tables, gauge, AppWindows::make);
         form->resize(1000, 700);
         view = form->StringGrid1();
     }
@@ -468,7 +469,7 @@ TEST_F(SheetEditing, EscOnAnEmptiedCellPutsZeroAndABlankPriceLeavesNoError) {
     view->editor()->typeChar(u'\b');
     command("В&ыход");
     EXPECT_FALSE(view->isEditing());
-    EXPECT_EQ(cell(ColPrice, 1), "0");
+    EXPECT_EQ(cell(ColPrice, 1), "0,00") << "a price, as when the cell is left by a move";
     EXPECT_EQ(cell(ColOpeningSum, 1), "0,00");
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
