@@ -39,7 +39,7 @@ public:
     ~TForm2() override;
 
     StringGrid& list() { return grid_; }
-    GridView* StrGrid1() const { return view_; }
+    GridView* StrGrid1() const { return view_.get(); }
     int productCount() const { return grid_.rowCount() - 1; }
 
     // Copies code and name of every product from the working copy, sorts by name (Russian
@@ -68,7 +68,7 @@ private:
     SheetLink sheet_;
     TfmSprEdit& editor_;
     StringGrid grid_;
-    GridView* view_ = nullptr;
+    std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     QColor rowBack_, rowFont_, cellBack_, cellFont_;
 };
 

@@ -154,6 +154,7 @@ private:
     SheetLink sheet_;
     Waybill waybill_;
     std::array<Page, 2> pages_;
+    std::array<std::unique_ptr<GridView>, 2> views_; // after the grids they show (in waybill_), so they go first
     bool headingsDone_ = false;
     bool closing_ = false;
     Party typingParty_ = Party::Sender;

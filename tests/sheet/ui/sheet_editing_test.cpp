@@ -21,6 +21,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 #include "modal_steps.h"
 
 #include <QAction>
@@ -67,13 +68,6 @@ StringGrid sheetOnDisk(const QString& dir) {
     NullProgress gauge;
     LoadSheet(sheet, catalogue, grid, gauge);
     return grid;
-}
-
-template <class W>
-W* child(QWidget* parent, const char* name) {
-    auto* w = parent->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
 }
 
 class SheetEditing : public ::testing::Test {
@@ -700,7 +694,7 @@ TEST_F(SheetEditing, JournalViewerOpensAfterThePassword) {
     ModalSteps steps;
     steps.then<TPasswordDlg>([](TPasswordDlg* d) { child<QPushButton>(d, "OKBtn")->click(); });
     steps.then<TfmEventList>([&](TfmEventList* v) {
-        rows = v->grid.rowCount();
+        rows = v->grid().rowCount();
         child<QPushButton>(v, "Button3")->click();
     });
     command("Ж&урнал...");

@@ -15,6 +15,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -57,11 +58,7 @@ protected:
         form = std::make_unique<TForm1>(services, tables, gauge, windows);
     }
 
-    QLabel* label(const char* name) const {
-        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
-        EXPECT_NE(l, nullptr) << name;
-        return l;
-    }
+    QLabel* label(const char* name) const { return child<QLabel>(form.get(), name); }
     QString sheetFile() const { return DbfTable::resolve(baseDir, tables::kSheet); }
 
     TempHome home;
@@ -103,7 +100,7 @@ TEST_F(Torg5Test, CaptionWithoutChooserIsTheProgramName) {
 
 TEST_F(Torg5Test, GridShowsTheDemoSheet) {
     open();
-    auto* view = form->findChild<GridView*>(QStringLiteral("StringGrid1"));
+    auto* view = child<GridView>(form.get(), "StringGrid1");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->grid(), &form->sheet());
     const StringGrid& g = form->sheet();
@@ -172,7 +169,7 @@ TEST_F(Torg5Test, PreviousDayTotalComesFromTheBaseFile) {
         t.catalogue.open(dir, tables::kCatalogue);
         TForm1 w(s, t, gauge, AppWindows::make);
         EXPECT_EQ(w.previousDayTotal(), QString::fromUtf8(c.shown)) << c.ini;
-        EXPECT_EQ(w.findChild<QLabel*>("LabelPrevDay")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(child<QLabel>(&w, "LabelPrevDay")->text(), QString::fromUtf8(c.shown));
     }
 }
 
@@ -189,12 +186,12 @@ TEST_F(Torg5Test, BottomPanelTexts) {
         EXPECT_TRUE(label(total)->font().bold()) << total;
         EXPECT_TRUE(label(total)->alignment() & Qt::AlignRight) << total;
     }
-    auto* group = form->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    auto* group = child<QGroupBox>(form.get(), "GroupBox1");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Горячие клавиши");
     QStringList hotKeys;
     for (int i = 1; i <= 7; ++i)
-        hotKeys << group->findChild<QLabel*>(QStringLiteral("StaticText%1").arg(i))->text();
+        hotKeys << child<QLabel>(group, QStringLiteral("StaticText%1").arg(i).toLatin1().constData())->text();
     EXPECT_EQ(hotKeys, (QStringList{"F2 - добавить товар в конец", "ПРОБЕЛ - выбрать название", "F4 - найти товар",
                                     "F5 - удалить товар", "F6 - печать", "F8 - новый день",
                                     "Tab - перемещение вдоль строки"}));
@@ -284,7 +281,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
 
 TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
     open();
-    auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    auto* bar = child<QToolBar>(form.get(), "ToolBar1");
     ASSERT_NE(bar, nullptr);
     QStringList hints, separators, enabled;
     for (QAction* a : bar->actions()) {
