@@ -53,8 +53,6 @@ public:
     void btFindClick();  // "Н&айти...", F4
     void btExitClick();  // "За&крыть", Esc
 
-    std::unique_ptr<Ui::TForm2> ui;
-
 public slots:
     void done(int result) override;
 
@@ -62,6 +60,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm2> ui;
+
     void StrGrid1DrawCell(QPainter& p, int col, int row, const QRect& rect);
 
     Services& services_;
