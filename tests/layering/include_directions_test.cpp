@@ -75,7 +75,9 @@ TEST(IncludeDirections, CheckerFindsIncludesAgainstTheLadder) {
         {"pricing/PrintPrice.cpp", "#include \"catalogue/catalogue_table.h\"\n#include \"sheet/sheet_link.h\"\n", {}},
         {"app/ui/entry.cpp", "#include \"sheet/ui/Torg5.h\"\n#include \"cash/ui/Cash.h\"\n", {}},
         {"main.cpp", "#include \"app/ui/entry.h\"\n", {}},
-        {"sheet/ui/Torg5.cpp", "#include \"ui_Torg5.h\"\n#include <QtWidgets/QLabel>\n#include \"sheet/recount.h\"\n", {}},
+        {"sheet/ui/Torg5.cpp",
+         "#include \"ui_Torg5.h\"\n#include <QtWidgets/QLabel>\n#include \"sheet/recount.h\"\n",
+         {}},
         {"sheet/recount.cpp", "// #include \"cash/cash.h\" was here\n", {}},
     };
     for (const auto& c : cases)

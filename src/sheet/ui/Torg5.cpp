@@ -396,7 +396,8 @@ void TForm1::finishPriceEdit() {
 }
 
 bool TForm1::leaveCurrentCell(bool recountUnedited) {
-    return leaveCell(grid_, {view_->isEditing(), recountUnedited}, [this](int row) { return recountRowAndTotals(row); });
+    return leaveCell(grid_, {view_->isEditing(), recountUnedited},
+                     [this](int row) { return recountRowAndTotals(row); });
 }
 
 bool TForm1::StringGrid1SelectCell(int col, int row) {
