@@ -177,10 +177,6 @@ QString messageWithDetail(const QString& message, const QString& detail) {
     return detail.isEmpty() ? message : message + u'\n' + detail;
 }
 
-QString mainCaption(const Locations& loc) {
-    return loc.baseName().isEmpty() ? QStringLiteral("Торгаль") : QStringLiteral("Торгаль: ") + loc.baseName();
-}
-
 QString openBase(Locations& loc, bool chooserShown, const QString& name, const QString& dir, BaseTables& tables,
                  BaseLock& lock, QString* detail) {
     QString why;

@@ -11,6 +11,7 @@
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/locations.h"
+#include "sheet/open_base.h"
 
 #include <QString>
 #include <QStringList>
@@ -95,11 +96,6 @@ private:
     QString error_;
 };
 
-// The tables that stay open while the main window lives.
-struct BaseTables {
-    DbfTable sheet, catalogue, paidOut;
-};
-
 // Messages of opening a base.
 inline QString badBasePathMessage() { return QStringLiteral("Неправильно задан путь или базы не существуют!"); }
 inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка при открытии баз!!!"); }
@@ -120,8 +116,5 @@ QString openBase(Locations& loc, bool chooserShown, const QString& name, const Q
 
 // The message, then the detail on a line of its own (just the message when there is no detail).
 QString messageWithDetail(const QString& message, const QString& detail);
-
-// The main window's caption: "Торгаль", or "Торгаль: " and the base name when a base was chosen.
-QString mainCaption(const Locations& loc);
 
 } // namespace torgal

@@ -3,6 +3,7 @@
 #include "cash/cell_values.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/locations.h"
 #include "data/settings.h"
 
 #include <QList>
@@ -128,6 +129,45 @@ void WriteCashDay(const Locations &locations, const CashFigures &f) {
 
 CrateCounts EndOfDayCounts(const CashFigures &f) {
     return {countOf(f.polymerEnd), countOf(f.packEnd), countOf(f.bottlesEnd)};
+}
+
+void RollCashDay(const Locations &locations, const QString &openingTotal, const std::function<CrateCounts()> &endOfDay,
+                 const std::function<StringGrid *()> &debtGrid) {
+    IniFile ini = settings::fileFor(locations, settings::cash::PolNew);
+    if (ini.exists()) {
+        const CrateCounts end = endOfDay ? endOfDay() : CrateCounts{};
+        namespace c = settings::cash;
+        IniFile::Batch batch = ini.batch();
+        settings::write(batch, c::PolNew, end.polymer);
+        settings::write(batch, c::PakNew, end.pack);
+        settings::write(batch, c::PosNew, end.bottles);
+        for (const settings::IntKey &key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
+            settings::write(batch, key, 0);
+        // The opening total exactly as it was shown.
+        batch.writeString(c::SumLast.name.section(), c::SumLast.name.key(), openingTotal);
+        batch.commit();
+    }
+
+    RollDebtTable(locations.baseDir());
+    if (StringGrid *debts = debtGrid ? debtGrid() : nullptr)
+        RollDebtGrid(*debts);
+}
+
+void RecountAfterDayField(CashFigures &f, int index) {
+    switch (index) {
+    case 0:
+    case 1:
+        RecountPolymerEnd(f);
+        break;
+    case 2:
+    case 3:
+        RecountPackEnd(f);
+        break;
+    default:
+        RecountBottles(f);
+        RecountHandOver(f);
+        break;
+    }
 }
 
 int CashReportKind(const StringGrid &debts) {

@@ -22,6 +22,8 @@
 
 #include <QString>
 
+#include <functional>
+
 namespace torgal {
 
 class Locations;
@@ -94,6 +96,9 @@ void RecountSalary(CashFigures &f);
 void RecountHandOver(CashFigures &f);
 // All of the above in that order (the window's activation, after the takings and settings).
 void RecountCashDay(CashFigures &f);
+// What follows from a change of day field `index` (0 .. 5, Edit1 .. Edit6): the polymer crates
+// (Edit1, Edit2), the pack crates (Edit3, Edit4), or the bottles and the remainder to hand over.
+void RecountAfterDayField(CashFigures &f, int index);
 
 // RecountTotals of the cash window: empty paid-out amounts get "0,00"; the paid-out list total,
 // the debts given today and the repayments of the day; the paid-out total := debts given today +
@@ -116,6 +121,16 @@ struct CrateCounts {
     bool operator==(const CrateCounts &) const = default;
 };
 CrateCounts EndOfDayCounts(const CashFigures &f);
+
+// The cash report's part of the new day, in this order:
+//   1. when the base's "Torg.ini" exists: `endOfDay` (the cash window's counts; it may make the
+//      window) is written as [Cash] PolNew, PakNew, PosNew; the six day keys get 0 and SumLast
+//      `openingTotal` exactly as shown, in one write;
+//   2. spr6.DBF, when it exists: Kod6 := Kod4, Kod7 := 1, Kod5 := 0 in every record;
+//   3. the debt grid `debtGrid` gives (the cash window's, nullptr while there is none): the same.
+// Throws FileError / TableError when a file cannot be written; the steps before have taken effect.
+void RollCashDay(const Locations &locations, const QString &openingTotal, const std::function<CrateCounts()> &endOfDay,
+                 const std::function<StringGrid *()> &debtGrid);
 
 // Report kind of the cash print: 1 (with the debt notebook), or 8 when no debt was given today
 // and nothing was repaid.

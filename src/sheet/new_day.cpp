@@ -1,8 +1,6 @@
 #include "sheet/new_day.h"
 
-#include "cash/debts.h"
 #include "data/errors.h"
-#include "data/settings.h"
 
 namespace torgal {
 
@@ -22,31 +20,15 @@ void RollSheetGrid(StringGrid &grid) {
     }
 }
 
-void RollOverDay(const Locations &locations, const NewDayContext &day) {
+void RollOverDay(const NewDayContext &day) {
     if (day.showPreviousDayTotal)
         day.showPreviousDayTotal(day.openingTotal);
 
     if (day.sheet.grid)
         RollSheetGrid(*day.sheet.grid);
 
-    IniFile ini = settings::fileFor(locations, settings::cash::PolNew);
-    if (ini.exists()) {
-        const CrateCounts end = day.cashEndOfDay ? day.cashEndOfDay() : CrateCounts{};
-        namespace c = settings::cash;
-        IniFile::Batch batch = ini.batch();
-        settings::write(batch, c::PolNew, end.polymer);
-        settings::write(batch, c::PakNew, end.pack);
-        settings::write(batch, c::PosNew, end.bottles);
-        for (const settings::IntKey &key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
-            settings::write(batch, key, 0);
-        // The opening total exactly as it was shown.
-        batch.writeString(c::SumLast.name.section(), c::SumLast.name.key(), day.openingTotal);
-        batch.commit();
-    }
-
-    RollDebtTable(locations.baseDir());
-    if (StringGrid *debts = day.cashDebtGrid ? day.cashDebtGrid() : nullptr)
-        RollDebtGrid(*debts);
+    if (day.rollCash)
+        day.rollCash();
 
     if (day.paidOut) {
         day.paidOut->clear();
@@ -76,7 +58,7 @@ bool NewDay(const Services &services, const EventOptions &options, const NewDayC
     if (services.dialogs.message(MsgKind::Warning, newDayQuestion(), MsgButtons::OkCancel) != Answer::Ok)
         return false;
     LogEvent(services, options, events::NewDay);
-    RollOverDay(services.locations, day);
+    RollOverDay(day);
     return true;
 }
 

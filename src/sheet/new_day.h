@@ -3,18 +3,15 @@
 // stock, the day's movements of the sheet and of the cash start again from zero.
 //
 //   NewDay        the whole command: the warning question, the journal entry "Переход в новый
-//                 день" and RollOverDay. This is what the main window's F8 runs (through
-//                 Cash::newDay, which fills in what the cash window gives).
+//                 день" and RollOverDay. This is what the main window's F8 runs (through the cash
+//                 part, which fills in its own rollover).
 //   RollOverDay   the rollover alone, without question and journal entry:
 //     1. the previous-day total := the opening total of the day being closed (shown at once);
 //     2. every product row: opening quantity := remainder quantity; incoming, outgoing and sold
 //        quantities and sums and the two posted quantities := "0"; price, remainder, code and
 //        name stay (RollSheetGrid);
-//     3. when the base's "Torg.ini" exists: the cash window (created when it does not exist yet)
-//        gives its end-of-day counts, written as [Cash] PolNew, PakNew, PosNew; the six day keys
-//        get 0 and SumLast the closing day's opening total, in one write;
-//     4. spr6.DBF, when it exists: Kod6 := Kod4, Kod7 := 1, Kod5 := 0 in every record;
-//     5. the cash window's debt grid, when the window exists: the same rollover on its rows;
+//     3.-5. the cash report's rollover (its [Cash] keys, the debt notebook on disk and in the cash
+//        window), which the cash part passes in;
 //     6. the paid-out list spr2.DBF (the main window's open table) loses every record;
 //     7. the sheet is flagged modified, every row recounted and the totals recounted.
 //   The sheet is not saved here; the autosave or the closing writes it.
@@ -22,7 +19,6 @@
 // A failing step (a file that cannot be written) raises its error and ends the rollover there;
 // the steps before it have taken effect, as with every other command of the program.
 
-#include "cash/cash.h"
 #include "data/dbf_table.h"
 #include "data/services.h"
 #include "data/string_grid.h"
@@ -35,7 +31,7 @@
 
 namespace torgal {
 
-// What the new day needs from the main window and from the cash window.
+// What the new day needs from the main window and from the cash part.
 struct NewDayContext {
     // The sheet grid with recountRow, recountTotals and setModified.
     SheetLink sheet;
@@ -45,10 +41,8 @@ struct NewDayContext {
     std::function<void(const QString &total)> showPreviousDayTotal;
     // The paid-out list spr2.DBF, kept open by the main window.
     DbfTable *paidOut = nullptr;
-    // The cash window's end-of-day counts; creates the window (not shown) when it does not exist.
-    std::function<CrateCounts()> cashEndOfDay;
-    // The cash window's debt grid, or nullptr while there is no cash window.
-    std::function<StringGrid *()> cashDebtGrid;
+    // Steps 3 to 5: the cash report's [Cash] keys and debt notebook. Throws FileError / TableError.
+    std::function<void()> rollCash;
 };
 
 // The text of the question asked before a new day (warning, OK and Cancel).
@@ -58,7 +52,7 @@ QString newDayQuestion();
 void RollSheetGrid(StringGrid &grid);
 
 // Steps 1..7 above. Throws FileError / TableError when a file cannot be written.
-void RollOverDay(const Locations &locations, const NewDayContext &day);
+void RollOverDay(const NewDayContext &day);
 
 // The command: asks newDayQuestion(); on OK logs journal option 10 "Переход в новый день" and
 // runs RollOverDay. Returns false when the seller cancels. Throws as RollOverDay and LogEvent.

@@ -120,6 +120,33 @@ TEST(CashFigures, CratesAtTheEndOfTheDay) {
     EXPECT_EQ(EndOfDayCounts(f), (CrateCounts{6, -3, 17}));
 }
 
+// A changed day field recounts only what follows from it.
+TEST(CashFigures, ChangedDayFieldRecountsWhatFollowsFromIt) {
+    const struct {
+        int field;
+        bool polymer, pack, bottles;
+    } cases[] = {
+        {0, true, false, false}, {1, true, false, false}, {2, false, true, false},
+        {3, false, true, false}, {4, false, false, true}, {5, false, false, true},
+    };
+    for (const auto &c : cases) {
+        CashFigures f;
+        f.polymerStart = "5";
+        f.polymerIn = "3";
+        f.packStart = "1";
+        f.packIn = "2";
+        f.bottlesOut = "4";
+        f.bottlePrice = "1,50";
+        f.takings = "100,00";
+        RecountAfterDayField(f, c.field);
+        EXPECT_EQ(f.polymerEnd, c.polymer ? "8" : "0") << c.field;
+        EXPECT_EQ(f.packEnd, c.pack ? "3" : "0") << c.field;
+        EXPECT_EQ(f.bottleCount, c.bottles ? "4" : "0") << c.field;
+        EXPECT_EQ(f.bottleSum, c.bottles ? "6,00" : "0,00") << c.field;
+        EXPECT_EQ(f.handOver, c.bottles ? "94,00" : "0,00") << c.field;
+    }
+}
+
 TEST(CashFigures, EmptyOrForeignTextsCountZero) {
     CashFigures f = workedExample();
     f.bottlesOut = ""; // a day field the seller has just emptied

@@ -3,6 +3,7 @@
 
 #include "sheet/new_day.h"
 
+#include "cash/cash.h"
 #include "cash/debts.h"
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
@@ -88,14 +89,19 @@ struct NewDayTest : ::testing::Test {
         c.openingTotal = "180,00";
         c.showPreviousDayTotal = [this](const QString &t) { previousDay = t; };
         c.paidOut = &paidOut;
-        c.cashEndOfDay = [this] {
-            if (!cashExists) {
-                cashExists = true;
-                ++cashCreated;
-            }
-            return CrateCounts{6, 3, 20};
+        // The cash part's rollover, as the cash window passes it in.
+        c.rollCash = [this, total = c.openingTotal] {
+            RollCashDay(
+                loc, total,
+                [this] {
+                    if (!cashExists) {
+                        cashExists = true;
+                        ++cashCreated;
+                    }
+                    return CrateCounts{6, 3, 20};
+                },
+                [this]() -> StringGrid * { return cashExists ? &liveDebts : nullptr; });
         };
-        c.cashDebtGrid = [this]() -> StringGrid * { return cashExists ? &liveDebts : nullptr; };
         return c;
     }
 
@@ -126,7 +132,7 @@ TEST_F(NewDayTest, SheetRowsStartFromYesterdaysRemainder) {
 }
 
 TEST_F(NewDayTest, RolloverShowsYesterdaysOpeningTotalAndRecountsEveryRowAfterTheRoll) {
-    RollOverDay(loc, context());
+    RollOverDay(context());
     EXPECT_EQ(previousDay, "180,00");
     EXPECT_EQ(calls, (QStringList{"modified", "row 1", "row 2", "totals"}));
     EXPECT_EQ(openingAtRecount, (QStringList{"8", "0"}));
@@ -142,7 +148,7 @@ TEST_F(NewDayTest, CashKeysCarryTheEndOfDayCountsWhenTheBaseFileExists) {
         ini.writeString("Cash", key, "7");
     ini.writeString("Cash", "PolNew", "5");
 
-    RollOverDay(loc, context());
+    RollOverDay(context());
     EXPECT_EQ(cashCreated, 1) << "the cash window is made to read its counts";
     namespace c = settings::cash;
     EXPECT_EQ(settings::read(ini, c::PolNew), 6);
@@ -157,7 +163,7 @@ TEST_F(NewDayTest, CashKeysCarryTheEndOfDayCountsWhenTheBaseFileExists) {
 
 TEST_F(NewDayTest, BaseWithoutItsFileStillRollsSheetDebtsAndPaidOutList) {
     cashExists = true; // the cash window was opened earlier today
-    RollOverDay(loc, context());
+    RollOverDay(context());
     EXPECT_FALSE(baseIni().exists()) << "no [Cash] keys are written";
     EXPECT_EQ(cashCreated, 0);
     EXPECT_EQ(sheet.cell(sheetcol::OpeningQty, 1), "8");
@@ -174,14 +180,14 @@ TEST_F(NewDayTest, BaseWithoutItsFileStillRollsSheetDebtsAndPaidOutList) {
 
 TEST_F(NewDayTest, WithoutACashWindowTheLiveGridIsLeftAlone) {
     const StringGrid before = liveDebts;
-    RollOverDay(loc, context());
+    RollOverDay(context());
     EXPECT_EQ(liveDebts.rowTexts(2), before.rowTexts(2));
     EXPECT_EQ(cashCreated, 0);
 }
 
 TEST_F(NewDayTest, BaseWithoutADebtNotebookRollsTheRest) {
     QFile::remove(DbfTable::resolve(baseDir(), tables::kDebts));
-    RollOverDay(loc, context());
+    RollOverDay(context());
     EXPECT_FALSE(DbfTable::exists(baseDir(), tables::kDebts)) << "no notebook is made";
     EXPECT_EQ(paidOutOnDisk(), 0);
     EXPECT_EQ(sheet.cell(sheetcol::OpeningQty, 1), "8");
@@ -194,7 +200,7 @@ TEST_F(NewDayTest, ConversionErrorOfOneRowDoesNotStopTheRecount) {
         if (row == 1)
             throw ConversionError("x");
     };
-    RollOverDay(loc, c);
+    RollOverDay(c);
     EXPECT_EQ(calls, (QStringList{"modified", "row 1", "row 2", "totals"}));
 }
 

@@ -3,7 +3,7 @@
 #include "app/desktop_integration.h"
 #include "app/info_base.h"
 #include "app/program_dir.h"
-#include "app/ui/About.h"
+#include "app/ui/app_windows.h"
 #include "app/ui/Wait.h"
 #include "app/ui/start.h"
 #include "data/errors.h"
@@ -143,9 +143,8 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
             return 0;
         }
         std::unique_ptr<TForm1> main;
-        if (!guarded(dialogs, [&] { main = std::make_unique<TForm1>(services, tables, *wait); }))
+        if (!guarded(dialogs, [&] { main = std::make_unique<TForm1>(services, tables, *wait, AppWindows::make); }))
             return 0;
-        main->showAbout = [](QWidget* w) { TfmAbout::showAbout(w); };
         if (!hooks.dialogs)
             qtDialogs.setParent(main.get());
 

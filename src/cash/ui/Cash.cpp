@@ -93,11 +93,7 @@ TForm6::TForm6(Services &services, SheetLink sheet, DbfTable &paidOut, std::func
     FormCreate();
 }
 
-TForm6::~TForm6() {
-    // The views go before the grids they show.
-    delete sgrid1_;
-    delete sgrid2_;
-}
+TForm6::~TForm6() = default;
 
 QLineEdit *TForm6::dayEdit(int index) const {
     QLineEdit *edits[kDayFieldCount] = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
@@ -158,13 +154,13 @@ void TForm6::createGrids() {
     ShapeDebtGrid(debts_);
     SetEmptyDebtRow(debts_, 1);
 
-    sgrid1_ = new GridView(&paidOut_, ui->TabSheet2);
+    sgrid1_ = std::make_unique<GridView>(&paidOut_, ui->TabSheet2);
     sgrid1_->setObjectName(QStringLiteral("SGrid1"));
     sgrid1_->setFont(gridFont());
     sgrid1_->setColumnMask(paidcol::Amount, paidOutAmountMask());
     sgrid1_->setTabNavigation(true);
-    ui->Grid1Layout->addWidget(sgrid1_);
-    fitWidth(sgrid1_);
+    ui->Grid1Layout->addWidget(sgrid1_.get());
+    fitWidth(sgrid1_.get());
     sgrid1_->selectCell = [this](int col, int row) { return SGrid1SelectCell(col, row); };
     sgrid1_->keyPress = [this](QChar &ch) { return SGrid1KeyPress(ch); };
     sgrid1_->drawCell = [this](QPainter &p, int col, int row, const QRect &rect, GridView::CellState state) {
@@ -174,14 +170,14 @@ void TForm6::createGrids() {
             SGrid1DrawCell(p, col, row, rect);
     };
 
-    sgrid2_ = new GridView(&debts_, ui->TabSheet3);
+    sgrid2_ = std::make_unique<GridView>(&debts_, ui->TabSheet3);
     sgrid2_->setObjectName(QStringLiteral("SGrid2"));
     sgrid2_->setFont(gridFont());
     sgrid2_->setColumnMask(debtcol::Amount, debtAmountMask());
     sgrid2_->setColumnMask(debtcol::Today, debtAmountMask());
     sgrid2_->setTabNavigation(true);
-    ui->Grid2Layout->addWidget(sgrid2_);
-    fitWidth(sgrid2_);
+    ui->Grid2Layout->addWidget(sgrid2_.get());
+    fitWidth(sgrid2_.get());
     sgrid2_->selectCell = [this](int col, int row) { return SGrid2SelectCell(col, row); };
     sgrid2_->keyPress = [this](QChar &ch) { return SGrid2KeyPress(ch); };
     sgrid2_->drawCell = [this](QPainter &p, int col, int row, const QRect &rect, GridView::CellState state) {
@@ -328,20 +324,7 @@ void TForm6::dayFieldChanged(int index) {
     *dayField(f_, index) = dayEdit(index)->text();
     if (showingDayFields_ || dayEdit(index)->text().isEmpty())
         return;
-    switch (index) {
-    case 0:
-    case 1:
-        RecountPolymerEnd(f_);
-        break;
-    case 2:
-    case 3:
-        RecountPackEnd(f_);
-        break;
-    default:
-        RecountBottles(f_);
-        RecountHandOver(f_);
-        break;
-    }
+    RecountAfterDayField(f_, index);
     showFigures();
 }
 
@@ -621,7 +604,8 @@ Cash::Cash(Services &services, const EventOptions &options, SheetLink sheet, Dbf
       mainWindow_(mainWindow) {}
 
 Cash::~Cash() {
-    delete window_.data();
+    if (window_ && !window_->parent())
+        delete window_.data();
 }
 
 TForm6 *Cash::window() {
@@ -646,8 +630,11 @@ bool Cash::newDay(const QString &openingTotal, std::function<void(const QString 
         day.openingTotal = openingTotal;
         day.showPreviousDayTotal = std::move(showPreviousDayTotal);
         day.paidOut = &paidOut_;
-        day.cashEndOfDay = [this] { return window()->endOfDayCounts(); };
-        day.cashDebtGrid = [this]() -> StringGrid * { return window_ ? &window_->debtGrid() : nullptr; };
+        day.rollCash = [&] {
+            RollCashDay(
+                services_.locations, openingTotal, [this] { return window()->endOfDayCounts(); },
+                [this]() -> StringGrid * { return window_ ? &window_->debtGrid() : nullptr; });
+        };
         rolled = NewDay(services_, options_, day);
     });
     return rolled;

@@ -73,8 +73,8 @@ public:
     StringGrid &paidOutGrid() { return paidOut_; }
     StringGrid &debtGrid() { return debts_; }
     bool paidOutInUse() const { return paidOutInUse_; }
-    GridView *SGrid1() const { return sgrid1_; }
-    GridView *SGrid2() const { return sgrid2_; }
+    GridView *SGrid1() const { return sgrid1_.get(); }
+    GridView *SGrid2() const { return sgrid2_.get(); }
     // The add-debt dialog once it has been made.
     TForm11 *Form11() const { return form11_; }
     QMenuBar *MainMenu1() const { return menu_; }
@@ -93,6 +93,13 @@ public:
     void NExitClick();   // "Закрыть" (Esc)
     void NHelpClick();   // "Справка по кассе" (and F1): help context 5
 
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void reject() override;
+
+private:
     std::unique_ptr<Ui::TForm6> ui;
     QAction *NAdd = nullptr;
     QAction *NDel = nullptr;
@@ -104,13 +111,6 @@ public:
     QAction *NHelp = nullptr;
     QAction *NHelpKey = nullptr; // hidden, F1
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void reject() override;
-
-private:
     void FormCreate();
     void createMenu();
     void createGrids();
@@ -145,8 +145,8 @@ private:
     CashFigures f_;
     StringGrid paidOut_;
     StringGrid debts_;
-    GridView *sgrid1_ = nullptr;
-    GridView *sgrid2_ = nullptr;
+    std::unique_ptr<GridView> sgrid1_; // after the grids they show, so they go first
+    std::unique_ptr<GridView> sgrid2_;
     QMenuBar *menu_ = nullptr;
     TForm11 *form11_ = nullptr;
     bool paidOutInUse_ = false;
@@ -154,20 +154,13 @@ private:
     QColor rowBack_, rowText_, cellBack_, cellText_;
 };
 
-// The cash window as the main window holds it: made on first use, kept until this object goes
-// (the window is deleted with it).
+// The cash window as the main window holds it: made on first use as a child of the main window,
+// which owns it; without a main window the window is this object's and goes with it.
 //
-// Wiring in the main window (TForm1), with cash/ui/Cash.h included:
-//   member, declared after grid_ so that it goes first:   std::unique_ptr<Cash> cash_;
-//   in FormCreate, once the tables are open:
-//       cash_ = std::make_unique<Cash>(services_, eventOptions_, sheetLink(), tables_.paidOut,
-//                                      [this] { return totals_.sold; }, this);
-//   "К&асса..." (Ctrl+F2) and the toolbar's "Касса":   cash_->open();
-//   "Но&вый день" (F8) and the toolbar's "Новый день":
-//       cash_->newDay(totals_.opening, [this](const QString& total) {
-//           previousDay_ = total;
-//           ui->LabelPrevDay->setText(total);
-//       });
+// The program's windows of the other subsystems (app/ui/app_windows.h) keep one, made with the main
+// window's sheet link, its open spr2.DBF and its sold total, the main window as parent:
+//   "К&асса..." (Ctrl+F2) and the toolbar's "Касса":   open();
+//   "Но&вый день" (F8) and the toolbar's "Новый день":  newDay(opening total, show previous-day total).
 // The question, the journal entry (option 10) and the whole rollover are inside newDay; the
 // SheetLink's recountRow, recountTotals and setModified do the sheet's own work.
 class Cash {

@@ -37,14 +37,14 @@ public:
     void Button1Click(); // "OK"
     void Button2Click(); // "Отмена"
 
-    std::unique_ptr<Ui::TForm11> ui;
-
 protected:
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::TForm11> ui;
+
     Dialogs &dialogs_;
     QString amount_;
     bool reporting_ = false;

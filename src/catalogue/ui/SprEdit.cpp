@@ -108,21 +108,20 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
 
 TfmSprEdit::~TfmSprEdit() {
     grid_.removeObserver(watch_.get());
-    delete view_; // before the grid it shows
 }
 
 void TfmSprEdit::createGrid() {
     shapeCatalogueGrid(grid_);
     grid_.setDefaultRowHeight(18);
     grid_.setRowHeight(0, 18);
-    view_ = new GridView(&grid_, this);
+    view_ = std::make_unique<GridView>(&grid_, this);
     view_->setObjectName(QStringLiteral("StrGrid1"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(12);
     view_->setFont(font);
     view_->setTabNavigation(true);
     view_->setColumnMask(catcol::Price, QStringLiteral("!9999,99;1"));
-    ui->MainLayout->insertWidget(2, view_, 1);
+    ui->MainLayout->insertWidget(2, view_.get(), 1);
 
     view_->selectCell = [this](int col, int row) { return StrGrid1SelectCell(col, row); };
     view_->keyPress = [this](QChar& ch) { return StrGrid1KeyPress(ch); };

@@ -46,7 +46,7 @@ public:
 
     StringGrid& workingCopy() { return grid_; }
     const StringGrid& workingCopy() const { return grid_; }
-    GridView* StrGrid1() const { return view_; }
+    GridView* StrGrid1() const { return view_.get(); }
 
     // The code of the product last under the cursor in the chooser or here (shared by both).
     const QString& lastProductCode() const { return lastCode_; }
@@ -71,8 +71,6 @@ public:
     // Rebuilds the in-sheet flags (column 10) from the sheet's codes, with the busy window.
     void RefreshInSheetFlags();
 
-    std::unique_ptr<Ui::TfmSprEdit> ui;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -80,6 +78,8 @@ protected:
 
 private:
     class GridWatch;
+
+    std::unique_ptr<Ui::TfmSprEdit> ui;
 
     void createGrid();
     void readColours();
@@ -105,7 +105,7 @@ private:
     SheetLink sheet_;
     DbfTable& spr_;
     StringGrid grid_;
-    GridView* view_ = nullptr;
+    std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     std::unique_ptr<GridWatch> watch_;
     QLabel* statusRow_ = nullptr;
     QLabel* statusCount_ = nullptr;

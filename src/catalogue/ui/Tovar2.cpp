@@ -44,13 +44,13 @@ TForm2::TForm2(Services& services, SheetLink sheet, TfmSprEdit& editor, QWidget*
     grid_.setColWidth(ColCode, -1);
     grid_.setColWidth(ColName, 220);
     grid_.setColWidth(ColInSheet, -1);
-    view_ = new GridView(&grid_, this);
+    view_ = std::make_unique<GridView>(&grid_, this);
     view_->setObjectName(QStringLiteral("StrGrid1"));
     view_->setEditingEnabled(false);
     view_->setTabNavigation(false);
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    ui->MainLayout->insertWidget(0, view_, 1);
+    ui->MainLayout->insertWidget(0, view_.get(), 1);
     setFixedSize(244, 333);
 
     view_->selectCell = [](int col, int row) { return col == ColName && row >= 1; };
@@ -80,9 +80,7 @@ TForm2::TForm2(Services& services, SheetLink sheet, TfmSprEdit& editor, QWidget*
     connect(ui->btExit, &QPushButton::clicked, this, &TForm2::btExitClick);
 }
 
-TForm2::~TForm2() {
-    delete view_; // before the grid it shows
-}
+TForm2::~TForm2() = default;
 
 void TForm2::FillList() {
     BusyScope busy(this);

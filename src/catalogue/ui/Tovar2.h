@@ -39,7 +39,7 @@ public:
     ~TForm2() override;
 
     StringGrid& list() { return grid_; }
-    GridView* StrGrid1() const { return view_; }
+    GridView* StrGrid1() const { return view_.get(); }
     int productCount() const { return grid_.rowCount() - 1; }
 
     // Copies code and name of every product from the working copy, sorts by name (Russian
@@ -53,8 +53,6 @@ public:
     void btFindClick();  // "Н&айти...", F4
     void btExitClick();  // "За&крыть", Esc
 
-    std::unique_ptr<Ui::TForm2> ui;
-
 public slots:
     void done(int result) override;
 
@@ -62,13 +60,15 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm2> ui;
+
     void StrGrid1DrawCell(QPainter& p, int col, int row, const QRect& rect);
 
     Services& services_;
     SheetLink sheet_;
     TfmSprEdit& editor_;
     StringGrid grid_;
-    GridView* view_ = nullptr;
+    std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     QColor rowBack_, rowFont_, cellBack_, cellFont_;
 };
 

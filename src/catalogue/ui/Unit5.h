@@ -32,6 +32,7 @@ public:
     void showBusy(const QWidget* over);
     void closeBusy();
 
+private:
     std::unique_ptr<Ui::TForm5> ui;
 };
 

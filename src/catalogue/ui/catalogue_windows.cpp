@@ -14,9 +14,12 @@ Catalogue::Catalogue(Services& services, const EventOptions& options, SheetLink 
     : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow) {}
 
 Catalogue::~Catalogue() {
-    // The chooser refers to the editor: it goes first.
-    delete chooser_.data();
-    delete editor_.data();
+    // Windows of a main window are its own; without one they are this object's. The chooser
+    // refers to the editor: it goes first.
+    if (chooser_ && !chooser_->parent())
+        delete chooser_.data();
+    if (editor_ && !editor_->parent())
+        delete editor_.data();
 }
 
 TfmSprEdit* Catalogue::ensureEditor() {

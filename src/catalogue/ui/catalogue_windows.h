@@ -3,10 +3,8 @@
 // holds the catalogue's working copy) and the product chooser TForm2, both made on first need
 // and kept, hidden, until the program ends.
 //
-// The main window makes one Catalogue after the sheet is loaded and keeps it as long as it lives:
-//
-//   catalogue_ = std::make_unique<Catalogue>(services, eventOptions, sheetLink, tables.catalogue, this);
-//   connect(ui->N14, &QAction::triggered, this, [this] { catalogue_->openEditor(); });
+// The program's windows of the other subsystems (app/ui/app_windows.h) make one Catalogue when
+// the main window has loaded its sheet, and keep it as long as the main window lives.
 //
 // Every entry reports its own errors through the dialogs; nothing throws.
 

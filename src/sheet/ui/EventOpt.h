@@ -29,14 +29,14 @@ public:
     void Button1Click(); // "П&ринять": close, saving
     void Button2Click(); // "О&тмена": close without saving
 
-    std::unique_ptr<Ui::TfmEventOpt> ui;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::TfmEventOpt> ui;
+
     void showOptions();
 
     Services& services_;

@@ -50,16 +50,15 @@ public:
     void Button1Click();
     void Button2Click(); // "Cancel" or Esc: close
 
-    std::unique_ptr<Ui::TfmFindWindow> ui;
-    QAction* NChoose = nullptr; // Enter
-    QAction* NClose = nullptr;  // Esc
-
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfmFindWindow> ui;
+    QAction* NChoose = nullptr; // Enter
+    QAction* NClose = nullptr;  // Esc
     Dialogs* dialogs_ = nullptr;
     QPointer<GridView> view_;
     int column_ = 0;

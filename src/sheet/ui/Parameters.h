@@ -46,15 +46,15 @@ public:
     // The password the dialog holds (a hash, or an older clear text).
     const QString& password() const { return password_; }
 
-    std::unique_ptr<Ui::TForm4> ui;
-    QAction* NExit = nullptr;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::TForm4> ui;
+    QAction* NExit = nullptr;
+
     bool saveAndApply();
 
     Services& services_;

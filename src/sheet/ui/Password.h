@@ -26,12 +26,11 @@ public:
     // versions is then replaced by its hash); otherwise "Пароль неверный!" and the dialog stays.
     void OKBtnClick();
 
-    std::unique_ptr<Ui::TPasswordDlg> ui;
-
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TPasswordDlg> ui;
     Services& services_;
     QString stored_;
 };

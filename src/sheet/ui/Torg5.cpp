@@ -1,9 +1,5 @@
 #include "sheet/ui/Torg5.h"
 
-#include "app/info_base.h"
-#include "app/ui/About.h"
-#include "cash/ui/Cash.h"
-#include "catalogue/ui/catalogue_windows.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
@@ -13,13 +9,13 @@
 #include "platform/colors.h"
 #include "platform/help.h"
 #include "platform/tray_icon.h"
+#include "sheet/sheet_rules.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
 #include "sheet/ui/PaintTab.h"
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
-#include "waybill/ui/waybill.h"
 
 #include "ui_Torg5.h"
 
@@ -38,36 +34,6 @@ namespace torgal {
 using namespace sheet;
 
 namespace {
-
-// Columns that get "0" when empty before the sheet is saved on closing.
-constexpr int kFilledOnClose[5] = {ColOpeningQty, ColPrice, ColIncomingQty, ColRemainderQty, ColOutgoingQty};
-
-// The edit mask of the price column: up to four integer digits, the comma, two decimals.
-const QString kPriceMask = QStringLiteral("!9999,99;1");
-
-// Columns whose cells follow from others and are never typed into.
-constexpr bool isDerivedColumn(int col) {
-    return col == ColName || col == ColOpeningSum || col == ColIncomingSum || col == ColOutgoingSum ||
-           col == ColSoldQty || col == ColSoldSum || col == ColRemainderSum;
-}
-// Columns of the quantities the seller types: digits only.
-constexpr bool isTypedQuantityColumn(int col) {
-    return col == ColOpeningQty || col == ColIncomingQty || col == ColOutgoingQty || col == ColRemainderQty;
-}
-// Columns checked against the largest quantity.
-constexpr bool isQuantityColumn(int col) { return isTypedQuantityColumn(col) || col == ColSoldQty; }
-constexpr long double kLargestQuantity = 9999;
-
-// A cell with nothing typed: empty, or a price mask with only its comma.
-bool isBlank(const QString& text) {
-    for (QChar c : text)
-        if (c != u' ' && c != u',')
-            return false;
-    return text.count(u',') <= 1;
-}
-
-const QString kNegativeWarning =
-    QStringLiteral("Отрицательное значение суммы или количества!\rПроверьте правильность ввода данных.");
 
 QFont totalsFont() {
     QFont f(QStringLiteral("Arial"));
@@ -91,19 +57,19 @@ private:
     TForm1* form_;
 };
 
-TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, QWidget* parent)
+TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, SubsystemWindowsFactory windows,
+               QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), services_(services), tables_(tables),
       grid_(kColumnCount, 2, 1, 1) {
-    FormCreate(gauge);
+    FormCreate(gauge, windows);
 }
 
 TForm1::~TForm1() {
     ui->PanelOutgoing->removeEventFilter(this);
     grid_.removeObserver(watch_.get());
-    delete view_; // before the grid it shows
 }
 
-void TForm1::FormCreate(Progress& gauge) {
+void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows) {
     ui->setupUi(this);
     setWindowTitle(mainCaption(services_.locations));
     setWindowIcon(applicationIcon());
@@ -144,7 +110,6 @@ void TForm1::FormCreate(Progress& gauge) {
 
     createMenuMap();
     connectCommands();
-    showAbout = [](QWidget* mainWindow) { TfmAbout::showAbout(mainWindow); };
 
     watch_ = std::make_unique<GridWatch>(this);
     grid_.addObserver(watch_.get());
@@ -153,9 +118,9 @@ void TForm1::FormCreate(Progress& gauge) {
     ui->PanelOutgoing->installEventFilter(this);
     view_->setFocus();
 
-    catalogue_ = std::make_unique<Catalogue>(services_, eventOptions_, sheetLink(), tables_.catalogue, this);
-    cash_ = std::make_unique<Cash>(services_, eventOptions_, sheetLink(), tables_.paidOut,
-                                   [this] { return totals_.sold; }, this);
+    if (windows)
+        windows_ = windows(MainWindowParts{services_, eventOptions_, sheetLink(), tables_,
+                                           [this] { return totals_.sold; }, this});
 
     tray_ = new TrayIcon(this, [this] { close(); }, this);
 }
@@ -185,31 +150,38 @@ void TForm1::connectCommands() {
 
 void TForm1::N2Click() {
     finishPriceEdit();
-    cash_->open();
+    if (windows_)
+        windows_->openCash();
 }
 
 void TForm1::N3Click() {
     finishPriceEdit();
-    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Incoming, this);
+    if (windows_)
+        windows_->openIncomingWaybill();
 }
 
 void TForm1::N4Click() {
     finishPriceEdit();
-    OpenWaybill(services_, eventOptions_, sheetLink(), WaybillKind::Outgoing, this);
+    if (windows_)
+        windows_->openOutgoingWaybill();
 }
 
 void TForm1::N5Click() {
     finishPriceEdit();
-    catalogue_->openEditor();
+    if (windows_)
+        windows_->openCatalogue();
 }
 
 void TForm1::N8Click() {
-    catalogue_->chooseProduct();
+    if (windows_)
+        windows_->chooseProduct();
 }
 
 void TForm1::N9Click() {
     finishPriceEdit();
-    cash_->newDay(totals_.opening, [this](const QString& total) {
+    if (!windows_)
+        return;
+    windows_->newDay(totals_.opening, [this](const QString& total) {
         previousDay_ = total;
         ui->LabelPrevDay->setText(total);
     });
@@ -217,11 +189,12 @@ void TForm1::N9Click() {
 
 void TForm1::N10Click() {
     finishPriceEdit();
-    catalogue_->copyPricesToCatalogue();
+    if (windows_)
+        windows_->copyPricesToCatalogue();
 }
 
 void TForm1::createGrid() {
-    view_ = new GridView(&grid_, ui->centralwidget);
+    view_ = std::make_unique<GridView>(&grid_, ui->centralwidget);
     view_->setObjectName(QStringLiteral("StringGrid1"));
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(13);
@@ -229,8 +202,8 @@ void TForm1::createGrid() {
     grid_.setDefaultRowHeight(18);
     view_->setTabNavigation(true);
     view_->setEditingEnabled(true);
-    view_->setColumnMask(ColPrice, kPriceMask);
-    ui->MainLayout->insertWidget(0, view_, 1);
+    view_->setColumnMask(ColPrice, priceMask());
+    ui->MainLayout->insertWidget(0, view_.get(), 1);
 
     view_->selectCell = [this](int col, int row) { return StringGrid1SelectCell(col, row); };
     view_->keyPress = [this](QChar& key) { return StringGrid1KeyPress(key); };
@@ -419,15 +392,12 @@ void TForm1::Timer1Timer() {
 // Before another window reads the sheet: a price being typed is written with two decimals.
 void TForm1::finishPriceEdit() {
     if (grid_.col() == ColPrice && view_->isEditing())
-        normalizeCurrentPrice();
+        normalizePrice(grid_);
 }
 
-void TForm1::normalizeCurrentPrice() {
-    try {
-        NormalizeCell(grid_);
-    } catch (const ConversionError&) {
-        grid_.setCell(grid_.col(), grid_.row(), fmt::money(0));
-    }
+bool TForm1::leaveCurrentCell(bool recountUnedited) {
+    return leaveCell(grid_, {view_->isEditing(), recountUnedited},
+                     [this](int row) { return recountRowAndTotals(row); });
 }
 
 bool TForm1::StringGrid1SelectCell(int col, int row) {
@@ -435,24 +405,9 @@ bool TForm1::StringGrid1SelectCell(int col, int row) {
         view_->moveTo(ColRemainderSum, grid_.row());
         return false;
     }
-    const int c = grid_.col(), r = grid_.row();
-    const bool editing = view_->isEditing();
-    if (c == ColPrice && editing)
-        normalizeCurrentPrice();
-    if (grid_.cell(c, r).isEmpty())
-        grid_.setCell(c, r, QStringLiteral("0"));
-    for (int i = ColOpeningQty; i <= ColRemainderSum; ++i) {
-        if (!grid_.cell(i, r).startsWith(u'-'))
-            continue;
-        if (row == r - 1 || row == r + 1)
-            services_.dialogs.warning(kNegativeWarning);
-        break;
-    }
-    if (editing && !recountRowAndTotals(r)) {
-        // The cell just left holds no number: it becomes zero, and the row follows it.
-        grid_.setCell(c, r, c == ColPrice ? fmt::money(0) : QStringLiteral("0"));
-        recountRowAndTotals(r);
-    }
+    const int r = grid_.row();
+    if (leaveCurrentCell(false) && (row == r - 1 || row == r + 1))
+        services_.dialogs.warning(negativeWarning());
     view_->invalidateRow(r);
     return true;
 }
@@ -467,7 +422,7 @@ bool TForm1::StringGrid1KeyPress(QChar& key) {
         return false;
     if (key == u'\r') {
         if (col == ColPrice && view_->isEditing())
-            normalizeCurrentPrice();
+            normalizePrice(grid_);
         recountRowAndTotals(grid_.row());
     }
     return true;
@@ -476,9 +431,8 @@ bool TForm1::StringGrid1KeyPress(QChar& key) {
 void TForm1::StringGrid1SetEditText(int col, int row, const QString& text) {
     if (col <= 0 || row <= 0)
         return;
-    long double value = 0;
-    if (!text.isEmpty() && isQuantityColumn(col) && fmt::tryToNumber(text, value) && value > kLargestQuantity) {
-        services_.dialogs.error(QStringLiteral("Слишком большое число"));
+    if (isTooLargeQuantity(col, text)) {
+        services_.dialogs.error(tooLargeMessage());
         grid_.setCell(col, row, fmt::general(kLargestQuantity));
         return;
     }
@@ -525,8 +479,7 @@ void TForm1::NInsClick() {
         // The typed text stays with its row, which moves down; a cell left with nothing typed
         // gets its "0" as when it is left by a move, or the next save would stop at it.
         view_->hideEditor();
-        if (isBlank(grid_.cell(grid_.col(), grid_.row())))
-            grid_.setCell(grid_.col(), grid_.row(), QStringLiteral("0"));
+        fillBlankCell(grid_);
         addProductRow(grid_.row());
         setModified();
     });
@@ -602,26 +555,19 @@ void TForm1::N23Click() { openJournal(services_, eventOptions_, this); }
 void TForm1::N27Click() { showHelp(0, this); }
 
 void TForm1::N28Click() {
-    if (showAbout)
-        showAbout(this);
+    if (windows_)
+        windows_->showAbout();
 }
 
 // ---------------------------------------------------------------- leaving
 
 void TForm1::NExitClick() {
     guarded(services_.dialogs, [&] {
-        const int col = grid_.col(), row = grid_.row();
+        const int row = grid_.row();
         const bool editing = view_->isEditing();
-        if (col == ColPrice && editing)
-            normalizeCurrentPrice();
-        // A price mask left with nothing typed counts as empty here, or the recount below and
-        // the save on closing would stop at it.
-        if (isBlank(grid_.cell(col, row)))
-            grid_.setCell(col, row, QStringLiteral("0"));
-        if (!recountRowAndTotals(row)) {
-            grid_.setCell(col, row, col == ColPrice ? fmt::money(0) : QStringLiteral("0"));
-            recountRowAndTotals(row);
-        }
+        // A price mask left with nothing typed gets its zero here too, or the recount and the
+        // save on closing would stop at it.
+        leaveCurrentCell(true);
         if (editing) {
             // The first Esc only leaves editing.
             view_->hideEditor();
@@ -633,16 +579,7 @@ void TForm1::NExitClick() {
 }
 
 bool TForm1::FormCloseQuery() {
-    if (grid_.col() == ColPrice && view_->isEditing()) {
-        normalizeCurrentPrice();
-        if (isBlank(grid_.cell(grid_.col(), grid_.row())))
-            grid_.setCell(grid_.col(), grid_.row(), QString());
-    }
-    const int n = grid_.rowCount();
-    for (int row = 1; row < n; ++row)
-        for (int col : kFilledOnClose)
-            if (grid_.cell(col, row).isEmpty())
-                grid_.setCell(col, row, QStringLiteral("0"));
+    fillEmptyCellsOnClose(grid_, view_->isEditing());
     return services_.dialogs.confirm(QStringLiteral("Вы действительно хотите выйти?"));
 }
 

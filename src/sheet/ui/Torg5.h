@@ -25,6 +25,7 @@
 #include "sheet/journal.h"
 #include "sheet/recount.h"
 #include "sheet/sheet_link.h"
+#include "sheet/ui/subsystem_windows.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -45,13 +46,10 @@ class TForm1;
 
 namespace torgal {
 
-struct BaseTables;
 class GridView;
 class Progress;
 class TForm10;
 class TrayIcon;
-class Catalogue;
-class Cash;
 
 class TForm1 : public QMainWindow {
     Q_OBJECT
@@ -59,13 +57,16 @@ class TForm1 : public QMainWindow {
 public:
     using SheetTotals = torgal::SheetTotals;
 
-    TForm1(Services& services, BaseTables& tables, Progress& gauge, QWidget* parent = nullptr);
+    // `windows` makes the other subsystems' windows once the sheet is loaded; without it the commands
+    // that open them do nothing.
+    TForm1(Services& services, BaseTables& tables, Progress& gauge, SubsystemWindowsFactory windows,
+           QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The sheet: the grid (live copy of the day's data) and its view.
     StringGrid& sheet() { return grid_; }
     const StringGrid& sheet() const { return grid_; }
-    GridView* StringGrid1() const { return view_; }
+    GridView* StringGrid1() const { return view_.get(); }
 
     // What the other windows get of the sheet: its grid and the operations on it.
     SheetLink sheetLink();
@@ -103,12 +104,8 @@ public:
 
     TrayIcon* trayIcon() const { return tray_; }
 
-    // Shows the about window ("О п&рограмме..."); TfmAbout::showAbout unless replaced.
-    std::function<void(QWidget* mainWindow)> showAbout;
-
     // ---- handlers, public so that tests run them as the commands do
     void FormActivate();   // every activation of the window
-    void NExitClick();
     void N2Click();  // "К&асса..." (Ctrl+F2)
     void N3Click();  // "Приходная нак&ладная..." (Ctrl+F3)
     void N4Click();  // "Расходная накла&дная..." (Ctrl+Shift+F3)
@@ -116,8 +113,7 @@ public:
     void N8Click();  // "Н&аименование товара..." (Space)
     void N9Click();  // "Но&вый день" (F8)
     void N10Click(); // "Перенести цены в справочник"
-    Catalogue* catalogue() const { return catalogue_.get(); }
-    Cash* cash() const { return cash_.get(); }     // "В&ыход" (Esc): leaves the cell editor, or closes the window
+    void NExitClick();     // "В&ыход" (Esc): leaves the cell editor, or closes the window
     void NNewClick();      // "Д&обавить товар в конец" (F2)
     void NInsClick();      // "В&ставить товар" (F3)
     void NDelClick();      // "У&далить товар" (F5)
@@ -158,7 +154,7 @@ protected:
 private:
     class GridWatch;
 
-    void FormCreate(Progress& gauge);
+    void FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows);
     void createGrid();
     void connectCommands();
     void createMenuMap();
@@ -169,7 +165,8 @@ private:
     void applyPaintingMode(bool coloured);
     void applyBarColours();
     void addProductRow(int at);
-    void normalizeCurrentPrice();
+    // leaveCell on the current cell, with this window's recount; true when its row holds a negative value.
+    bool leaveCurrentCell(bool recountUnedited);
     void finishPriceEdit();
     void logEvent(const JournalEvent& event);
 
@@ -178,14 +175,13 @@ private:
     BaseTables& tables_;
     StringGrid grid_;
     SheetTotalsCache totalsCache_{grid_};
-    GridView* view_ = nullptr;
+    std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     std::unique_ptr<GridWatch> watch_;
     TrayIcon* tray_ = nullptr;
     QTimer* timer_ = nullptr;
 
     TForm10* colourSettings_ = nullptr; // made on first use, kept
-    std::unique_ptr<Catalogue> catalogue_; // catalogue editor and product chooser
-    std::unique_ptr<Cash> cash_;           // cash window
+    std::unique_ptr<SubsystemWindows> windows_; // catalogue, cash, waybills, about
     EventOptions eventOptions_;
     ColorScheme scheme_ = ColorScheme::defaults();
     SheetTotals totals_;

@@ -12,25 +12,25 @@
 namespace torgal {
 
 TfmEventList::TfmEventList(Services& services, EventOptions& options, QWidget* parent)
-    : QDialog(parent), grid(3, 2, 0, 1), ui(std::make_unique<Ui::TfmEventList>()), services_(services),
+    : QDialog(parent), ui(std::make_unique<Ui::TfmEventList>()), grid_(3, 2, 0, 1), services_(services),
       options_(options) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
-    SetupJournalGrid(grid);
-    StringGrid1 = new GridView(&grid, this);
-    StringGrid1->setObjectName(QStringLiteral("StringGrid1"));
-    StringGrid1->setEditingEnabled(false);
-    StringGrid1->setRowSelect(true);
-    StringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    StringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SetupJournalGrid(grid_);
+    view_ = std::make_unique<GridView>(&grid_, this);
+    view_->setObjectName(QStringLiteral("StringGrid1"));
+    view_->setEditingEnabled(false);
+    view_->setRowSelect(true);
+    view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     // Room for the three columns, their grid lines and the scroll bar; about fifteen rows.
-    int width = 2 * StringGrid1->frameWidth() + StringGrid1->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c < grid.colCount(); ++c)
-        width += grid.colWidth(c) + 1;
-    StringGrid1->setFixedSize(width, 16 * (grid.defaultRowHeight() + 1) + 2 * StringGrid1->frameWidth());
-    ui->gridLayout->addWidget(StringGrid1);
-    setTabOrder(StringGrid1, ui->Button1);
+    int width = 2 * view_->frameWidth() + view_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < grid_.colCount(); ++c)
+        width += grid_.colWidth(c) + 1;
+    view_->setFixedSize(width, 16 * (grid_.defaultRowHeight() + 1) + 2 * view_->frameWidth());
+    ui->gridLayout->addWidget(view_.get());
+    setTabOrder(view_.get(), ui->Button1);
 
     connect(ui->Button1, &QPushButton::clicked, this, &TfmEventList::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TfmEventList::Button2Click);
@@ -45,9 +45,9 @@ void TfmEventList::showEvent(QShowEvent* event) {
 }
 
 void TfmEventList::FormActivate() {
-    guarded(services_.dialogs, [&] { LoadJournal(services_.locations, grid); });
-    StringGrid1->setFocus();
-    StringGrid1->viewport()->update();
+    guarded(services_.dialogs, [&] { LoadJournal(services_.locations, grid_); });
+    view_->setFocus();
+    view_->viewport()->update();
 }
 
 void TfmEventList::Button1Click() {
@@ -59,12 +59,12 @@ void TfmEventList::Button1Click() {
 void TfmEventList::Button2Click() {
     guarded(services_.dialogs, [&] {
         ClearJournal(services_.locations);
-        grid.beginUpdate();
-        grid.setRowCount(2);
-        grid.setCell(0, 1, QString());
-        grid.setCell(1, 1, QString());
-        grid.setCell(2, 1, QString());
-        grid.endUpdate();
+        grid_.beginUpdate();
+        grid_.setRowCount(2);
+        grid_.setCell(0, 1, QString());
+        grid_.setCell(1, 1, QString());
+        grid_.setCell(2, 1, QString());
+        grid_.endUpdate();
     });
 }
 

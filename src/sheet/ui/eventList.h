@@ -31,9 +31,8 @@ public:
     void Button2Click(); // "О&чистить"
     void Button3Click(); // "З&акрыть"
 
-    StringGrid grid; // declared before the view, which must not outlive it
-    GridView* StringGrid1 = nullptr;
-    std::unique_ptr<Ui::TfmEventList> ui;
+    const StringGrid& grid() const { return grid_; }
+    GridView* StringGrid1() const { return view_.get(); }
 
     // The options window once it was made (a child of this window).
     TfmEventOpt* optionsWindow() const { return options_window_; }
@@ -42,6 +41,9 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TfmEventList> ui;
+    StringGrid grid_;
+    std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     Services& services_;
     EventOptions& options_;
     TfmEventOpt* options_window_ = nullptr;

@@ -44,8 +44,6 @@ public:
     void Button4Click();  // "П&ринять": close, saving
     void Button5Click();  // "О&тмена": close without saving
 
-    std::unique_ptr<Ui::TForm10> ui;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -53,6 +51,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::unique_ptr<Ui::TForm10> ui;
+
     ColorScheme::Entry selectedEntry() const;
     void showSwatches();
     void chooseColor(bool background);

@@ -75,7 +75,8 @@ TForm3::TForm3(Services& services, QWidget* parent)
     const std::array<QVBoxLayout*, 2> holders = {ui->gridHolder1, ui->gridHolder2};
     const std::array<QString, 2> gridNames = {QStringLiteral("GridNew"), QStringLiteral("GridAll")};
     for (int p = 0; p < 2; ++p) {
-        auto* view = new GridView(grids[std::size_t(p)], this);
+        views_[std::size_t(p)] = std::make_unique<GridView>(grids[std::size_t(p)], this);
+        GridView* view = views_[std::size_t(p)].get();
         view->setObjectName(gridNames[std::size_t(p)]);
         view->setEditingEnabled(false);
         view->setRowSelect(true);

@@ -129,8 +129,6 @@ public:
     // The party whose new entry is being typed, and on which page; page -1 when none.
     int typingPage() const { return typingPage_; }
 
-    std::unique_ptr<Ui::TForm3> ui;
-
 protected:
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -139,6 +137,8 @@ protected:
     void reject() override;
 
 private:
+    std::unique_ptr<Ui::TForm3> ui;
+
     void connectPage(int index);
     void showUnposted(); // tab, hint and posting after Fill or posting
     void showParty(Party party);
@@ -154,6 +154,7 @@ private:
     SheetLink sheet_;
     Waybill waybill_;
     std::array<Page, 2> pages_;
+    std::array<std::unique_ptr<GridView>, 2> views_; // after the grids they show (in waybill_), so they go first
     bool headingsDone_ = false;
     bool closing_ = false;
     Party typingParty_ = Party::Sender;

@@ -1,5 +1,7 @@
 #include "app/ui/About.h"
 
+#include "support/widgets.h"
+
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
@@ -13,12 +15,8 @@ using namespace torgal;
 
 namespace {
 
-template <class W>
-W* child(QWidget* w, const char* name) {
-    W* c = w->findChild<W*>(name);
-    EXPECT_NE(c, nullptr) << name;
-    return c;
-}
+using test::child;
+
 QLabel* label(QWidget* w, const char* name) {
     return child<QLabel>(w, name);
 }

@@ -1,4 +1,5 @@
 #include "app/ui/Wait.h"
+#include "support/widgets.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace torgal;
+using torgal::test::child;
 
 namespace {
 
@@ -51,9 +53,9 @@ TEST(TFormWait, Layout) {
     TFormWait wait;
     wait.showAndRepaint();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
-    const auto* image = wait.findChild<QLabel*>("Image1");
-    const auto* text = wait.findChild<QLabel*>("Label1");
-    const auto* bar = wait.findChild<QProgressBar*>("Gauge1");
+    const auto* image = child<QLabel>(&wait, "Image1");
+    const auto* text = child<QLabel>(&wait, "Label1");
+    const auto* bar = child<QProgressBar>(&wait, "Gauge1");
     ASSERT_TRUE(image && text && bar);
     EXPECT_EQ(wait.windowTitle(), "Подождите...");
     EXPECT_EQ(text->text(), "Загрузка данных...");
@@ -91,7 +93,7 @@ TEST(TFormWait, IsCentredOnTheScreenOrOnTheForm) {
 TEST(TFormWait, GaugeSemantics) {
     TFormWait wait;
     Progress& gauge = wait;
-    const QProgressBar* bar = wait.findChild<QProgressBar*>("Gauge1");
+    const QProgressBar* bar = child<QProgressBar>(&wait, "Gauge1");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(gauge.maximum(), 100);
     EXPECT_EQ(gauge.position(), 0);
@@ -134,7 +136,7 @@ TEST(TFormWait, LoaderAdvancesTheGaugeAndItPaints) {
     TFormWait wait;
     wait.showAndRepaint();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&wait));
-    EventCounter paints(wait.findChild<QProgressBar*>("Gauge1"), QEvent::Paint);
+    EventCounter paints(child<QProgressBar>(&wait, "Gauge1"), QEvent::Paint);
 
     // As the sheet loader does: the maximum is the row count, steps of 20 up to it.
     Progress& gauge = wait;
@@ -150,7 +152,7 @@ TEST(TFormWait, LoaderAdvancesTheGaugeAndItPaints) {
     EXPECT_EQ(seen, std::vector<int>({20, 40}));
     gauge.setPosition(gauge.position() + 20);
     EXPECT_EQ(gauge.position(), 45);
-    EXPECT_EQ(wait.findChild<QProgressBar*>("Gauge1")->value(), 45);
+    EXPECT_EQ(child<QProgressBar>(&wait, "Gauge1")->value(), 45);
     EXPECT_GE(paints.count, 2); // processEvents let the gauge repaint during the "load"
 }
 

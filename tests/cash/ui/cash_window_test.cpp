@@ -14,6 +14,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "../../sheet/ui/modal_steps.h"
 
@@ -34,17 +35,12 @@ namespace {
 using test::ModalSteps;
 using test::ScriptedDialogs;
 using test::ShownDialog;
+using test::child;
 
 const QString kStartList =
     QStringLiteral("Нет информации для просмотра (или корректировки).\rВвести новую информацию?");
 const QString kPaidOff = QStringLiteral("Долг выплачен !!!\rРекомендуется удалить эту строку!");
 
-template <class W> W *child(QWidget *window, const char *name) {
-    W *w = window->findChild<W *>(QString::fromLatin1(name));
-    if (!w)
-        ADD_FAILURE() << "no control " << name;
-    return w;
-}
 
 // A base "Киоск" in its own directory with the four tables of a new base; the sheet's sold total
 // (the takings) is whatever `takings` holds.
@@ -163,12 +159,12 @@ TEST_F(CashTest, CreationMakesTheNotebookAndShowsTheWindowsParts) {
     EXPECT_EQ(menus, (QStringList{"Правка", "Печать", "Сервис", "Справка"}));
     EXPECT_EQ(items, (QStringList{"Добавить F2", "Удалить F5", "Выдача из кассы ", "Закрыть Esc", "Печать... F6",
                                   "Сохранить в HTML ", "Справка по кассе "}));
-    EXPECT_EQ(form->NOutKey->shortcut(), QKeySequence(Qt::Key_F4));
-    EXPECT_FALSE(form->NPrint->isEnabled());
-    EXPECT_FALSE(form->NHtml->isEnabled());
+    EXPECT_EQ(child<QAction>(form.get(), "NOutKey")->shortcut(), QKeySequence(Qt::Key_F4));
+    EXPECT_FALSE(child<QAction>(form.get(), "NPrint")->isEnabled());
+    EXPECT_FALSE(child<QAction>(form.get(), "NHtml")->isEnabled());
     // On the first tab the list commands are off.
-    EXPECT_FALSE(form->NAdd->isEnabled());
-    EXPECT_FALSE(form->NDel->isEnabled());
+    EXPECT_FALSE(child<QAction>(form.get(), "NAdd")->isEnabled());
+    EXPECT_FALSE(child<QAction>(form.get(), "NDel")->isEnabled());
 
     // Without a chosen base the caption is the window's name alone.
     loc.clearBase();
@@ -312,7 +308,7 @@ TEST_F(CashTest, StartingTheListShowsItsTabAndClosingSavesIt) {
     EXPECT_TRUE(form->paidOutInUse());
     EXPECT_TRUE(tabs()->isTabVisible(TForm6::PaidOutTab));
     EXPECT_EQ(tabs()->currentIndex(), int(TForm6::PaidOutTab));
-    EXPECT_TRUE(form->NAdd->isEnabled());
+    EXPECT_TRUE(child<QAction>(form.get(), "NAdd")->isEnabled());
 
     // The fresh row takes an amount through the mask; Enter normalises it.
     EXPECT_EQ(out().rowTexts(1), (QStringList{"0,00", "***"}));

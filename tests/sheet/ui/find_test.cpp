@@ -6,6 +6,7 @@
 #include "platform/grid_view.h"
 #include "platform/qt_dialogs.h"
 #include "support/scripted_dialogs.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -21,6 +22,7 @@ namespace {
 
 using test::ScriptedDialogs;
 using test::ShownDialog;
+using test::child;
 
 const QString kChoose = QStringLiteral("Неомходимо выбрать товар!");
 
@@ -53,14 +55,14 @@ struct Sheet {
 QStringList listed() {
     QStringList out;
     if (TfmFindWindow* w = ExistingFindWindow()) {
-        auto* list = w->findChild<QListWidget*>("ListBox1");
+        auto* list = child<QListWidget>(w, "ListBox1");
         for (int i = 0; i < list->count(); ++i)
             out << list->item(i)->text();
     }
     return out;
 }
 bool findShown() { return ExistingFindWindow() && ExistingFindWindow()->isVisible(); }
-QListWidget* findList() { return ExistingFindWindow()->findChild<QListWidget*>("ListBox1"); }
+QListWidget* findList() { return child<QListWidget>(ExistingFindWindow(), "ListBox1"); }
 
 const QStringList kDairy = {"Хлеб", "Молоко топлёное", "Кефир", "Молоко", "Молоко 3,2%"};
 
@@ -151,14 +153,14 @@ TEST(FindWindow, ListsEveryLongerNameSortedAndChoosingMovesToIt) {
     TfmFindWindow* w = ExistingFindWindow();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle(), "Выбор твара");
-    EXPECT_EQ(w->findChild<QPushButton*>("Button1")->text(), "OK");
-    EXPECT_TRUE(w->findChild<QPushButton*>("Button1")->isDefault());
-    EXPECT_EQ(w->findChild<QPushButton*>("Button2")->text(), "Cancel");
+    EXPECT_EQ(child<QPushButton>(w, "Button1")->text(), "OK");
+    EXPECT_TRUE(child<QPushButton>(w, "Button1")->isDefault());
+    EXPECT_EQ(child<QPushButton>(w, "Button2")->text(), "Cancel");
     EXPECT_EQ(listed(), (QStringList{"Молоко", "Молоко 3,2%", "Молоко топлёное"}));
     EXPECT_FALSE(w->isModal());
 
     findList()->setCurrentRow(2);
-    w->findChild<QPushButton*>("Button1")->click();
+    child<QPushButton>(w, "Button1")->click();
     EXPECT_EQ(s.grid.row(), 2);
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(dialogs.texts().isEmpty());

@@ -183,7 +183,7 @@ TEST_F(Journal, ViewerShowsTheJournalReadOnly) {
     EXPECT_FALSE(view->editingEnabled());
 
     w.show();
-    const StringGrid& g = w.grid;
+    const StringGrid& g = w.grid();
     EXPECT_EQ(g.rowCount(), 4);
     EXPECT_EQ(g.rowTexts(0), (QStringList{" Дата", " Время", " Событие"}));
     EXPECT_EQ(g.rowTexts(2), (QStringList{"13.03.2026", "9:05:10", "Открыта касса"}));
@@ -207,9 +207,9 @@ TEST_F(Journal, ClearEmptiesTheTableAtOnceWithoutAQuestion) {
     EXPECT_EQ(records(), 0) << "the table on disk is empty while the viewer is still open";
     EXPECT_TRUE(w.isVisible());
     EXPECT_TRUE(dialogs.shown().isEmpty());
-    EXPECT_EQ(w.grid.rowCount(), 2);
-    EXPECT_EQ(w.grid.rowTexts(1), (QStringList{"", "", ""}));
-    EXPECT_EQ(w.grid.cell(0, 0), " Дата");
+    EXPECT_EQ(w.grid().rowCount(), 2);
+    EXPECT_EQ(w.grid().rowTexts(1), (QStringList{"", "", ""}));
+    EXPECT_EQ(w.grid().cell(0, 0), " Дата");
 
     // The recreated table takes new entries.
     LogEvent(services, options, events::NewDay);
@@ -257,7 +257,7 @@ TEST_F(Journal, OpeningAsksForThePasswordAndKeepsOneViewer) {
             child<QPushButton>(d, "OKBtn")->click();
         });
         steps.then<TfmEventList>([&](TfmEventList* v) {
-            rows = v->grid.rowCount();
+            rows = v->grid().rowCount();
             child<QPushButton>(v, "Button3")->click();
         });
         openJournal(services, options, &mainWindow);

@@ -206,8 +206,8 @@ TEST_F(Params, ParametersDialogLooksAsItShould) {
     EXPECT_EQ(child<QPushButton>(&dlg, "Button3")->text(), "О&тмена");
     EXPECT_EQ(child<QSpinBox>(&dlg, "SpinEdit1")->minimum(), 0);
     EXPECT_EQ(child<QSpinBox>(&dlg, "SpinEdit1")->maximum(), 99);
-    EXPECT_EQ(dlg.NExit->text(), "Выход");
-    EXPECT_EQ(dlg.NExit->shortcut(), QKeySequence(Qt::Key_Escape));
+    EXPECT_EQ(child<QAction>(&dlg, "NExit")->text(), "Выход");
+    EXPECT_EQ(child<QAction>(&dlg, "NExit")->shortcut(), QKeySequence(Qt::Key_Escape));
 }
 
 TEST_F(Params, ApplySavesEveryFieldAndHandsOverTheInterval) {

@@ -3,6 +3,7 @@
 #include "sheet/ui/Torg5.h"
 
 #include "app/info_base.h"
+#include "app/ui/app_windows.h"
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -20,6 +21,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 #include "modal_steps.h"
 
 #include <QAction>
@@ -68,13 +70,6 @@ StringGrid sheetOnDisk(const QString& dir) {
     return grid;
 }
 
-template <class W>
-W* child(QWidget* parent, const char* name) {
-    auto* w = parent->findChild<W*>(QString::fromLatin1(name));
-    EXPECT_NE(w, nullptr) << name;
-    return w;
-}
-
 class SheetEditing : public ::testing::Test {
 public:
     // A demo base in the program directory; `programIni` is written to Torg.ini before the
@@ -87,7 +82,7 @@ public:
         tables.sheet.open(baseDir, tables::kSheet);
         tables.catalogue.open(baseDir, tables::kCatalogue);
         tables.paidOut.open(baseDir, tables::kPaidOut);
-        form = std::make_unique<TForm1>(services, tables, gauge);
+        form = std::make_unique<TForm1>(services, tables, gauge, AppWindows::make);
         form->resize(1000, 700);
         view = form->StringGrid1();
     }
@@ -468,7 +463,7 @@ TEST_F(SheetEditing, EscOnAnEmptiedCellPutsZeroAndABlankPriceLeavesNoError) {
     view->editor()->typeChar(u'\b');
     command("В&ыход");
     EXPECT_FALSE(view->isEditing());
-    EXPECT_EQ(cell(ColPrice, 1), "0");
+    EXPECT_EQ(cell(ColPrice, 1), "0,00") << "a price, as when the cell is left by a move";
     EXPECT_EQ(cell(ColOpeningSum, 1), "0,00");
     EXPECT_TRUE(dialogs.shown().isEmpty());
 }
@@ -699,7 +694,7 @@ TEST_F(SheetEditing, JournalViewerOpensAfterThePassword) {
     ModalSteps steps;
     steps.then<TPasswordDlg>([](TPasswordDlg* d) { child<QPushButton>(d, "OKBtn")->click(); });
     steps.then<TfmEventList>([&](TfmEventList* v) {
-        rows = v->grid.rowCount();
+        rows = v->grid().rowCount();
         child<QPushButton>(v, "Button3")->click();
     });
     command("Ж&урнал...");

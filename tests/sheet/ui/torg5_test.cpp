@@ -1,6 +1,7 @@
 // The main window over a demo information base: caption, sheet, totals, status line, menu and
 // toolbar, and the close sequence with its question and its save.
 #include "sheet/ui/Torg5.h"
+#include "app/ui/app_windows.h"
 #include "catalogue/ui/catalogue_windows.h"
 
 #include "app/info_base.h"
@@ -14,6 +15,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -37,8 +39,9 @@ constexpr int kDemoProducts = 41;
 class Torg5Test : public ::testing::Test {
 protected:
     // A demo base in its own directory, chosen under the name "Магазин у дома"; with
-    // `withBaseName` false the chooser was not shown and the base is the program directory.
-    void open(bool withBaseName = true) {
+    // `withBaseName` false the chooser was not shown and the base is the program directory. The
+    // other subsystems' windows are the program's unless `windows` is given.
+    void open(bool withBaseName = true, SubsystemWindowsFactory windows = {}) {
         baseDir = withBaseName ? home.file("base") : home.path();
         tables::createDemoBase(baseDir, QDate(2026, 3, 14));
         if (withBaseName)
@@ -46,14 +49,16 @@ protected:
         tables.sheet.open(baseDir, tables::kSheet);
         tables.catalogue.open(baseDir, tables::kCatalogue);
         tables.paidOut.open(baseDir, tables::kPaidOut);
-        form = std::make_unique<TForm1>(services, tables, gauge);
+        if (!windows)
+            windows = [this](const MainWindowParts& parts) {
+                auto made = std::make_unique<AppWindows>(parts);
+                appWindows = made.get();
+                return std::unique_ptr<SubsystemWindows>(std::move(made));
+            };
+        form = std::make_unique<TForm1>(services, tables, gauge, windows);
     }
 
-    QLabel* label(const char* name) const {
-        auto* l = form->findChild<QLabel*>(QString::fromLatin1(name));
-        EXPECT_NE(l, nullptr) << name;
-        return l;
-    }
+    QLabel* label(const char* name) const { return child<QLabel>(form.get(), name); }
     QString sheetFile() const { return DbfTable::resolve(baseDir, tables::kSheet); }
 
     TempHome home;
@@ -65,6 +70,7 @@ protected:
     NullProgress gauge;
     QString baseDir;
     std::unique_ptr<TForm1> form;
+    AppWindows* appWindows = nullptr;
 };
 
 // The sheet as it is on disk, read into a grid of its own.
@@ -94,7 +100,7 @@ TEST_F(Torg5Test, CaptionWithoutChooserIsTheProgramName) {
 
 TEST_F(Torg5Test, GridShowsTheDemoSheet) {
     open();
-    auto* view = form->findChild<GridView*>(QStringLiteral("StringGrid1"));
+    auto* view = child<GridView>(form.get(), "StringGrid1");
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->grid(), &form->sheet());
     const StringGrid& g = form->sheet();
@@ -161,9 +167,9 @@ TEST_F(Torg5Test, PreviousDayTotalComesFromTheBaseFile) {
         BaseTables t;
         t.sheet.open(dir, tables::kSheet);
         t.catalogue.open(dir, tables::kCatalogue);
-        TForm1 w(s, t, gauge);
+        TForm1 w(s, t, gauge, AppWindows::make);
         EXPECT_EQ(w.previousDayTotal(), QString::fromUtf8(c.shown)) << c.ini;
-        EXPECT_EQ(w.findChild<QLabel*>("LabelPrevDay")->text(), QString::fromUtf8(c.shown));
+        EXPECT_EQ(child<QLabel>(&w, "LabelPrevDay")->text(), QString::fromUtf8(c.shown));
     }
 }
 
@@ -180,12 +186,12 @@ TEST_F(Torg5Test, BottomPanelTexts) {
         EXPECT_TRUE(label(total)->font().bold()) << total;
         EXPECT_TRUE(label(total)->alignment() & Qt::AlignRight) << total;
     }
-    auto* group = form->findChild<QGroupBox*>(QStringLiteral("GroupBox1"));
+    auto* group = child<QGroupBox>(form.get(), "GroupBox1");
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->title(), "Горячие клавиши");
     QStringList hotKeys;
     for (int i = 1; i <= 7; ++i)
-        hotKeys << group->findChild<QLabel*>(QStringLiteral("StaticText%1").arg(i))->text();
+        hotKeys << child<QLabel>(group, QStringLiteral("StaticText%1").arg(i).toLatin1().constData())->text();
     EXPECT_EQ(hotKeys, (QStringList{"F2 - добавить товар в конец", "ПРОБЕЛ - выбрать название", "F4 - найти товар",
                                     "F5 - удалить товар", "F6 - печать", "F8 - новый день",
                                     "Tab - перемещение вдоль строки"}));
@@ -275,7 +281,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
 
 TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
     open();
-    auto* bar = form->findChild<QToolBar*>(QStringLiteral("ToolBar1"));
+    auto* bar = child<QToolBar>(form.get(), "ToolBar1");
     ASSERT_NE(bar, nullptr);
     QStringList hints, separators, enabled;
     for (QAction* a : bar->actions()) {
@@ -305,15 +311,73 @@ TEST_F(Torg5Test, HelpAndAboutCommands) {
     ASSERT_NE(about, nullptr) << "the about window, a child of the main window";
     about->close();
 
-    QWidget* aboutFor = nullptr;
-    form->showAbout = [&](QWidget* w) { aboutFor = w; };
-    form->menuAction("О п&рограмме...")->trigger();
-    EXPECT_EQ(aboutFor, form.get());
-
     form->menuAction("С&правка по Торгалю...")->trigger();
     ASSERT_NE(HelpViewer::instance(), nullptr);
     EXPECT_TRUE(HelpViewer::instance()->isVisible());
     HelpViewer::instance()->hide();
+}
+
+// Records the commands that reach the other subsystems' windows.
+class RecordingWindows final : public SubsystemWindows {
+public:
+    explicit RecordingWindows(QStringList& calls) : calls_(calls) {}
+    void openCash() override { calls_ << "cash"; }
+    void openIncomingWaybill() override { calls_ << "incoming"; }
+    void openOutgoingWaybill() override { calls_ << "outgoing"; }
+    void openCatalogue() override { calls_ << "catalogue"; }
+    void chooseProduct() override { calls_ << "choose"; }
+    void copyPricesToCatalogue() override { calls_ << "prices"; }
+    void showAbout() override { calls_ << "about"; }
+    void newDay(const QString& openingTotal, std::function<void(const QString&)> showPreviousDayTotal) override {
+        calls_ << "new day " + openingTotal;
+        showPreviousDayTotal(QStringLiteral("12,34"));
+    }
+
+private:
+    QStringList& calls_;
+};
+
+TEST_F(Torg5Test, OtherSubsystemsOpenThroughTheWindowsHandedIn) {
+    QStringList calls;
+    QWidget* mainWindow = nullptr;
+    StringGrid* sheetGrid = nullptr;
+    std::function<QString()> soldTotal;
+    open(true, [&](const MainWindowParts& parts) {
+        mainWindow = parts.mainWindow;
+        sheetGrid = parts.sheet.grid;
+        soldTotal = parts.soldTotal;
+        EXPECT_EQ(&parts.tables, &tables);
+        EXPECT_EQ(&parts.services.dialogs, &services.dialogs);
+        return std::make_unique<RecordingWindows>(calls);
+    });
+    EXPECT_EQ(mainWindow, form.get());
+    EXPECT_EQ(sheetGrid, &form->sheet());
+    ASSERT_TRUE(soldTotal);
+    EXPECT_EQ(soldTotal(), form->sheetTotals().sold);
+
+    const struct {
+        const char* command;
+        QString call;
+    } cases[] = {
+        {"К&асса...", "cash"},
+        {"Приходная нак&ладная...", "incoming"},
+        {"Расходная накла&дная...", "outgoing"},
+        {"С&правочник товаров...", "catalogue"},
+        {"Н&аименование товара...", "choose"},
+        {"Перенести цены в справочник", "prices"},
+        {"О п&рограмме...", "about"},
+        {"Но&вый день", "new day " + form->sheetTotals().opening},
+    };
+    for (const auto& c : cases) {
+        calls.clear();
+        QAction* action = form->menuAction(QString::fromUtf8(c.command));
+        ASSERT_NE(action, nullptr) << c.command;
+        action->trigger();
+        EXPECT_EQ(calls, QStringList{c.call}) << c.command;
+    }
+    EXPECT_EQ(form->previousDayTotal(), "12,34");
+    EXPECT_EQ(label("LabelPrevDay")->text(), "12,34");
+    EXPECT_TRUE(dialogs.shown().isEmpty()) << "the sheet itself asks nothing";
 }
 
 TEST_F(Torg5Test, CancelInTheExitQuestionKeepsTheWindowWithEmptyCellsFilled) {
@@ -445,7 +509,7 @@ TEST_F(Torg5Test, SheetPricesReachTheCatalogueWorkingCopy) {
     dialogs.answer(Answer::Ok); // "Цены в справочнике товаров будут заменены ..."
     form->N10Click();
     EXPECT_EQ(dialogs.lastText(), "Цены успешно перенесены!");
-    StringGrid* catalogue = form->catalogue()->workingCopy();
+    StringGrid* catalogue = appWindows->catalogue().workingCopy();
     ASSERT_NE(catalogue, nullptr);
     bool found = false;
     for (int r = 1; r < catalogue->rowCount(); ++r)

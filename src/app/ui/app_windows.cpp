@@ -1,0 +1,45 @@
+#include "app/ui/app_windows.h"
+
+#include "app/ui/About.h"
+#include "cash/ui/Cash.h"
+#include "catalogue/ui/catalogue_windows.h"
+#include "waybill/ui/waybill.h"
+
+namespace torgal {
+
+AppWindows::AppWindows(const MainWindowParts& parts)
+    : parts_(parts),
+      catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet, parts.tables.catalogue,
+                                             parts.mainWindow)),
+      cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
+                                   parts.soldTotal, parts.mainWindow)) {}
+
+AppWindows::~AppWindows() = default;
+
+std::unique_ptr<SubsystemWindows> AppWindows::make(const MainWindowParts& parts) {
+    return std::make_unique<AppWindows>(parts);
+}
+
+void AppWindows::openCash() { cash_->open(); }
+
+void AppWindows::openIncomingWaybill() {
+    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Incoming, parts_.mainWindow);
+}
+
+void AppWindows::openOutgoingWaybill() {
+    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Outgoing, parts_.mainWindow);
+}
+
+void AppWindows::openCatalogue() { catalogue_->openEditor(); }
+
+void AppWindows::chooseProduct() { catalogue_->chooseProduct(); }
+
+void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); }
+
+void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
+
+void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
+    cash_->newDay(openingTotal, std::move(showPreviousDayTotal));
+}
+
+} // namespace torgal

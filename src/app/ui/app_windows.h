@@ -1,0 +1,41 @@
+#pragma once
+// The program's windows of the other subsystems, as the main window opens them: the catalogue
+// editor and chooser, the cash window (both made on first use and kept), the waybills and the
+// about window.
+
+#include "sheet/ui/subsystem_windows.h"
+
+#include <memory>
+
+namespace torgal {
+
+class Cash;
+class Catalogue;
+
+class AppWindows final : public SubsystemWindows {
+public:
+    explicit AppWindows(const MainWindowParts& parts);
+    ~AppWindows() override;
+
+    // The factory the entry sequence hands the main window.
+    static std::unique_ptr<SubsystemWindows> make(const MainWindowParts& parts);
+
+    void openCash() override;
+    void openIncomingWaybill() override;
+    void openOutgoingWaybill() override;
+    void openCatalogue() override;
+    void chooseProduct() override;
+    void copyPricesToCatalogue() override;
+    void showAbout() override;
+    void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
+
+    Catalogue& catalogue() const { return *catalogue_; }
+    Cash& cash() const { return *cash_; }
+
+private:
+    MainWindowParts parts_;
+    std::unique_ptr<Catalogue> catalogue_;
+    std::unique_ptr<Cash> cash_;
+};
+
+} // namespace torgal
