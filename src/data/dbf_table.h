@@ -53,7 +53,7 @@ struct FieldDef {
 };
 
 // The field kinds the program creates, with their widths and decimals (the one place they are
-// chosen; the table of choices is beside their definitions in dbf_table.cpp).
+// chosen; the table of choices is beside their definitions in dbf_format.cpp).
 namespace fields {
 FieldDef text(const QString& name, int width);
 FieldDef whole(const QString& name);      // numeric, whole: N(11,0)

@@ -1,18 +1,15 @@
 #include "data/ini_file.h"
 
-#include "data/codec.h"
 #include "data/atomic_file.h"
+#include "data/codec.h"
 #include "data/errors.h"
 #include "data/formats.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace torgal {
 namespace {

@@ -1064,6 +1064,20 @@ TEST(DbfAtomic, SystemErrorsAreSaidInRussian) {
     EXPECT_TRUE(systemErrorText(EHOSTDOWN).startsWith(u"системная ошибка")) << "anything else names its number";
 }
 
+TEST(DbfAtomic, MissingFolderIsSaidInRussian) {
+    TempHome home;
+    QDir(home.path()).mkdir("base");
+    const QString dir = home.file("base");
+    DbfTable::create(dir, "A", {fields::whole("N")});
+    DbfTable t;
+    t.open(dir, "A");
+    t.append({1});
+    QDir(dir).removeRecursively();
+    const QString text = errorText<TableError>([&] { t.flush(); });
+    EXPECT_TRUE(text.contains("A.DBF") && text.contains(u"не существует")) << text.toStdString();
+    EXPECT_TRUE(t.isModified());
+}
+
 TEST(DbfAtomic, WriteFailureKeepsTheOldFile) {
     TempHome home;
     DbfTable::create(home.path(), "BIG", {fields::text("T", 200)});
