@@ -108,6 +108,7 @@ struct Data {
                     v << s;
                 t.append(v);
             }
+            t.close();
         }
         QList<FieldDef> sheetFields = {
             fields::whole("KOD"),    fields::whole("P2"),   fields::whole("P3"),    fields::floating("P4"),
@@ -126,6 +127,7 @@ struct Data {
                     t.setFloat(kSheetFloat[k], r.money[k]);
                 t.setField("TNAIM", r.name);
             }
+            t.close();
         }
         // The catalogue once more, as the program keeps it: with its production index.
         DbfTable::create(dir.path(), "SPR_IDX", spr, {IndexDef{"SORT", "NAIM", true}});
@@ -138,6 +140,7 @@ struct Data {
                     v << s;
                 t.append(v);
             }
+            t.close();
         }
         // Separate copies, so each contender rewrites its own file.
         for (const char* base : {"SPR", "1"}) {

@@ -3,21 +3,14 @@
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/formats.h"
-#include "data/mdx_index.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <numeric>
 
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace torgal::catalogue {
 
@@ -61,119 +54,6 @@ struct SprFields {
     }
 };
 
-void fsyncDir(const QString& dir) {
-    const QByteArray d = QFile::encodeName(dir);
-    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-void renameOver(const QString& from, const QString& to) {
-    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        throw TableError(QStringLiteral("Не удалось заменить таблицу %1 новой структурой")
-                             .arg(QDir::toNativeSeparators(to)));
-}
-
-struct OldRecord {
-    qint64 kod = 0;
-    std::array<QString, kTextCount> texts;
-};
-
-// Re-creates SPR with `layout` and the production index, keeping every record in order with
-// RAZD = 1. The new files are made in a private folder under the same names and then renamed
-// over the old ones, the index first: an interruption before the table's rename leaves the old
-// table, which is simply upgraded again.
-void rebuild(DbfTable& spr, const QList<FieldDef>& layout) {
-    const int kod = spr.requireField("KOD");
-    std::array<int, kTextCount> text{};
-    for (int i = 0; i < kTextCount; ++i)
-        text[size_t(i)] = spr.fieldIndex(QLatin1StringView(kTextFields[i].name)); // DopPrice may be new
-    for (int i = 0; i < kTextCount - 1; ++i)
-        if (text[size_t(i)] < 0)
-            spr.requireField(kTextFields[i].name);
-
-    std::vector<OldRecord> records;
-    records.reserve(size_t(spr.recordCount()));
-    for (spr.first(); !spr.eof(); spr.next()) {
-        OldRecord r;
-        r.kod = spr.asInteger(kod);
-        for (int i = 0; i < kTextCount; ++i)
-            if (text[size_t(i)] >= 0)
-                r.texts[size_t(i)] = spr.asString(text[size_t(i)]);
-        records.push_back(std::move(r));
-    }
-
-    const QFileInfo info(spr.path());
-    const QString dir = info.absolutePath();
-    const QString fileName = info.fileName();
-    const QString path = info.absoluteFilePath();
-
-    QTemporaryDir work(QDir(dir).filePath(QStringLiteral(".spr-upgrade-XXXXXX")));
-    if (!work.isValid())
-        throw TableError(QStringLiteral("Не удалось создать временную папку для таблицы %1: %2")
-                             .arg(QDir::toNativeSeparators(path), work.errorString()));
-    DbfTable::create(work.path(), fileName, layout, tables::catalogueIndexes());
-    {
-        DbfTable fresh;
-        fresh.open(work.path(), fileName);
-        const SprFields f(fresh);
-        for (const OldRecord& r : records) {
-            fresh.append();
-            if (f.razd >= 0)
-                fresh.setField(f.razd, 1);
-            fresh.setField(f.kod, r.kod);
-            for (int i = 0; i < kTextCount; ++i)
-                fresh.setField(f.text[size_t(i)], r.texts[size_t(i)]);
-            fresh.post();
-        }
-        fresh.close();
-    }
-    const QString newTable = QDir(work.path()).filePath(fileName);
-    const QString newIndex = findProductionIndex(newTable);
-    const QString oldIndex = findProductionIndex(path);
-    const QString indexTarget = QDir(dir).filePath(QFileInfo(newIndex).fileName());
-
-    spr.close();
-    try {
-        if (!newIndex.isEmpty())
-            renameOver(newIndex, indexTarget);
-        renameOver(newTable, path);
-        if (!oldIndex.isEmpty() && QFileInfo(oldIndex).fileName() != QFileInfo(indexTarget).fileName())
-            QFile::remove(oldIndex);
-        fsyncDir(dir);
-    } catch (...) {
-        try {
-            spr.open(dir, fileName);
-        } catch (...) {
-        }
-        throw;
-    }
-    spr.open(dir, fileName);
-}
-
-long double kodLimit(const FieldDef& def) {
-    switch (def.type) {
-    case FieldType::Numeric:
-    case FieldType::Float: {
-        const int digits = def.width - (def.decimals > 0 ? def.decimals + 1 : 0);
-        long double limit = 1;
-        for (int i = 0; i < digits; ++i)
-            limit *= 10;
-        return limit; // a code must stay below it (and above -limit / 10 for the sign)
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: return 2147483648.0L;
-    default: return std::numeric_limits<long double>::infinity();
-    }
-}
-
-bool fitsKod(const FieldDef& def, qint64 code) {
-    const long double limit = kodLimit(def);
-    return code >= 0 ? (long double)code < limit : (long double)(-code) < limit / 10;
-}
-
 } // namespace
 
 void shapeCatalogueGrid(StringGrid& grid) {
@@ -204,7 +84,18 @@ bool upgradeCatalogue(DbfTable& spr) {
                 if (sameName(f.name, w.name) && f.type == FieldType::Character)
                     f.width = std::max(f.width, w.width);
     }
-    rebuild(spr, layout);
+    for (int i = 0; i < kTextCount - 1; ++i) // DopPrice may be new
+        spr.requireField(kTextFields[i].name);
+    spr.requireField("KOD");
+    for (FieldDef& f : layout)
+        f = fields::creatable(f);
+    // Every record in order with RAZD = 1, the texts and KOD copied by name, and the production
+    // index carried; an interrupted upgrade leaves the old table, which is simply upgraded again.
+    const int razd = spr.fieldIndex(QLatin1StringView("RAZD"));
+    spr.restructure(layout, tables::catalogueIndexes(), [razd](DbfTable& fresh, int) {
+        if (razd >= 0)
+            fresh.setField(razd, 1);
+    });
     return true;
 }
 
@@ -280,7 +171,7 @@ void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
     const FieldDef kodDef = spr.fieldDefs()[f.kod];
     const QList<qint64> unsorted = codeValues(grid);
     for (int i = 0; i < unsorted.size(); ++i)
-        if (!fitsKod(kodDef, unsorted[i]))
+        if (!DbfTable::fieldFits(kodDef, unsorted[i]))
             throw TableError(QStringLiteral("Код товара %1 в строке %2 справочника не помещается в поле %3 таблицы %4")
                                  .arg(unsorted[i])
                                  .arg(i + 1)

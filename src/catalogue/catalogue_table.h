@@ -60,9 +60,9 @@ void shapeCatalogueGrid(StringGrid& grid);
 // - a table whose NAIM is narrower than 80 gets the widths NAIM 80, Label 20, Naim1 80, Naim2 80,
 //   Kol 60, Emc 60, MadeIn 60, Price 40 (a field already wider keeps its width).
 // The rebuilt table keeps the records in their order with RAZD = 1 and carries the production
-// index SPR.MDX (tag SORT on NAIM, descending). The new table and index are built in a private
-// folder beside SPR and renamed over the old ones, so an interrupted upgrade leaves the old
-// table whole (it is upgraded again at the next start). `spr` is open again afterwards.
+// index SPR.MDX (tag SORT on NAIM, descending). The table and index are replaced whole
+// (DbfTable::restructure), so an interrupted upgrade leaves the old table whole (it is upgraded
+// again at the next start). `spr` is open again afterwards.
 // Returns true when the table was rebuilt. TableError when a field the catalogue needs is missing.
 bool upgradeCatalogue(DbfTable& spr);
 

@@ -1,6 +1,8 @@
 #pragma once
 // dBase table access. A table is read whole into memory when opened (raw records, decoded on
-// demand) and written back atomically (temporary file, fsync, rename) by flush() and close().
+// demand) and written back whole and atomically (data/atomic_file.h) by flush() and close() only:
+// edits never flushed are dropped with the object, so a save that fails half-way leaves the file
+// as it was.
 // Reads dBase III, IV and 7 tables (and the plain field types of FoxPro tables); creates
 // dBase III+/IV style tables (version 0x03) with the Windows-1251 language driver byte.
 // Deleted records are skipped on reading and dropped on writing.
@@ -24,6 +26,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 
 namespace torgal {
@@ -50,7 +53,7 @@ struct FieldDef {
 };
 
 // The field kinds the program creates, with their widths and decimals (the one place they are
-// chosen; the table of choices is beside their definitions in dbf_table.cpp).
+// chosen; the table of choices is beside their definitions in dbf_format.cpp).
 namespace fields {
 FieldDef text(const QString& name, int width);
 FieldDef whole(const QString& name);      // numeric, whole: N(11,0)
@@ -59,6 +62,9 @@ FieldDef floating(const QString& name);   // numeric with decimals: N(20,4)
 FieldDef integer(const QString& name);    // "integer" field of new tables: N(11,0)
 FieldDef date(const QString& name);       // D(8)
 FieldDef logical(const QString& name);    // L(1)
+// The kind the writer creates for a field of any kind: the field itself when it is one of the
+// above, integer() for binary integers, floating() for doubles, date() for timestamps.
+FieldDef creatable(const FieldDef& def);
 } // namespace fields
 
 // A production index tag (the catalogue's SORT tag on NAIM): a tag name of up to 10 letters,
@@ -72,7 +78,7 @@ struct IndexDef {
 class DbfTable {
 public:
     DbfTable();
-    ~DbfTable(); // closes; a failed final write is reported with qWarning, never thrown
+    ~DbfTable(); // drops edits that were not flushed or closed; never writes
     DbfTable(const DbfTable&) = delete;
     DbfTable& operator=(const DbfTable&) = delete;
 
@@ -153,6 +159,13 @@ public:
     void setFloat(int field, long double value);
     void post();
 
+    // Whether `value` can be stored in a field of this kind: the writer's own formatter answers
+    // (a numeric field's text with its decimals must fit its width; binary integers hold 32 bits),
+    // so a save checks every value with it before it changes the first record.
+    static bool fieldFits(const FieldDef& def, long double value);
+    static bool fieldFits(const FieldDef& def, qint64 value);
+    bool fits(int field, long double value) const;
+
     // A new record at the end holding `values` in field order (fields not given stay empty);
     // the cursor moves to it. When a value cannot be stored nothing is appended.
     void append(const QList<QVariant>& values = {});
@@ -160,6 +173,16 @@ public:
     void remove();
     // Removes every record.
     void clear();
+
+    // Rewrites the open table with exactly `fields` (kinds the writer creates) and production index
+    // tags `indexes`, keeping every record in order: each field takes the value of the old field of
+    // the same name (case ignored), converted to its kind; other fields stay blank unless `fill`
+    // sets them (it is called with this record current, `record` counting from 0). The new table
+    // is written whole and put in place with its index by the one safe replacement
+    // (data/atomic_file.h), and the object is open on it afterwards. A value that does not fit its
+    // new field, or any other failure, leaves the file and the object as they were.
+    void restructure(const QList<FieldDef>& fields, const QList<IndexDef>& indexes = {},
+                     const std::function<void(DbfTable& table, int record)>& fill = {});
 
 private:
     struct Impl;

@@ -34,4 +34,7 @@ public:
     using Error::Error;
 };
 
+// The reason of a failed system call in Russian ("на диске нет места"), for every file message.
+QString systemErrorText(int err);
+
 } // namespace torgal

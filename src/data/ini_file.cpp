@@ -1,5 +1,6 @@
 #include "data/ini_file.h"
 
+#include "data/atomic_file.h"
 #include "data/codec.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -7,11 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
-#include <fcntl.h>
 #include <limits>
-#include <unistd.h>
 
 namespace torgal {
 namespace {
@@ -208,44 +206,19 @@ QByteArray readForUpdate(const QString& path) {
 // The mode bits themselves (WriteUser is what access() says, which is always yes for root).
 bool hasWriteBits(QFile::Permissions p) { return p & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther); }
 
-void syncDirectory(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Replaces the file atomically: temporary file in the same folder, fsync, rename. A folder or
-// file marked read-only is refused even for a user whom the system would let write.
+// Replaces the file safely (data/atomic_file.h). A folder or file marked read-only is refused even
+// for a user whom the system would let write.
 void save(const QString& path, const QByteArray& bytes) {
     const QFileInfo info(path);
     const QString dir = info.absolutePath();
     const QFileInfo dirInfo(dir);
     if (!dirInfo.isDir())
         throw FileError(writeFailure(path, QStringLiteral("папка '%1' не существует").arg(QDir::toNativeSeparators(dir))));
-    if (info.exists() && (!info.isWritable() || !hasWriteBits(info.permissions())))
-        throw FileError(writeFailure(path, QStringLiteral("файл только для чтения")));
+    refuseReadOnly(path, FileKind::Other);
     if (!dirInfo.isWritable() || !hasWriteBits(dirInfo.permissions()))
         throw FileError(writeFailure(path, QStringLiteral("папка '%1' только для чтения").arg(QDir::toNativeSeparators(dir))));
 
-    QSaveFile file(path);
-    auto fail = [&]() {
-        const QString reason = file.error() == QFileDevice::PermissionsError ? QStringLiteral("нет прав на запись")
-                               : file.error() == QFileDevice::ResourceError  ? QStringLiteral("недостаточно места на диске")
-                                                                             : QStringLiteral("ошибка записи на диск");
-        file.cancelWriting();
-        throw FileError(writeFailure(path, reason));
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail();
-    if (::fsync(file.handle()) != 0)
-        fail();
-    if (!file.commit())
-        throw FileError(writeFailure(path, QStringLiteral("ошибка записи на диск")));
-    syncDirectory(dir);
+    replaceFile(path, bytes);
 }
 
 } // namespace

@@ -5,16 +5,9 @@
 #include "data/formats.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QHash>
-#include <QRandomGenerator>
 
 #include <cmath>
-#include <cstdio>
-#include <fcntl.h>
-#include <limits>
-#include <unistd.h>
 #include <vector>
 
 namespace torgal {
@@ -107,122 +100,30 @@ void fillRow(StringGrid& grid, int row, const QString& name, const SheetValues& 
 
 bool sameName(const QString& a, const char* b) { return a.compare(QLatin1StringView(b), Qt::CaseInsensitive) == 0; }
 
-// How the upgrades read each field of an old table: the sheet's whole-number fields as integers,
-// its money fields as floats; anything else by its own type.
-enum class ReadAs { Whole, Float, Text, Date, Bool };
-
-ReadAs readAs(const FieldDef& def) {
-    for (const char* n : {"KOD", "P2", "P3", "P6", "P7", "P9", "P11", "P6P", "P13"})
-        if (sameName(def.name, n))
-            return ReadAs::Whole;
-    for (const char* n : {"P4", "P5", "P8", "P10", "P12", "P14"})
-        if (sameName(def.name, n))
-            return ReadAs::Float;
-    switch (def.type) {
-    case FieldType::Numeric:
-    case FieldType::Float:
-    case FieldType::Double:
-        return ReadAs::Float;
-    case FieldType::Integer:
-    case FieldType::AutoInc:
-        return ReadAs::Whole;
-    case FieldType::Date:
-    case FieldType::Timestamp:
-        return ReadAs::Date;
-    case FieldType::Logical:
-        return ReadAs::Bool;
-    default:
-        return ReadAs::Text;
-    }
-}
-
-struct StoredValue {
-    qint64 whole = 0;
-    long double number = 0;
-    QVariant other;
-};
-
-void fsyncDir(const QString& dir) {
-    const QByteArray d = QFile::encodeName(dir);
-    const int fd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
-// Re-creates the open `sheet` with its own field definitions followed by `added`, keeping every
-// record in order; `extra(record)` gives the values of the added fields. The new table is built
-// under a temporary name beside the old one and renamed over it, so the old table stays whole
-// until the new one is complete. `sheet` is open on the new table afterwards.
+// Rewrites the open `sheet` with its own fields followed by `added`, keeping every record in order
+// (DbfTable::restructure); `extra(record)` gives the values of the added fields. Fields of kinds
+// the writer does not create (the binary integers and doubles of level-7 tables) become the
+// current layout's numeric fields of the same name, so every value is kept. `sheet` is open on
+// the new table afterwards; a failure leaves the old table whole.
 template <class Extra>
 void rebuildWithFields(DbfTable& sheet, const QList<FieldDef>& added, Extra&& extra) {
-    const QList<FieldDef> oldDefs = sheet.fieldDefs();
-    const int oldCount = int(oldDefs.size());
-    std::vector<ReadAs> kinds;
-    for (const FieldDef& def : oldDefs)
-        kinds.push_back(readAs(def));
-
-    std::vector<StoredValue> values;
-    values.reserve(size_t(sheet.recordCount()) * size_t(oldCount));
-    for (sheet.first(); !sheet.eof(); sheet.next()) {
-        for (int f = 0; f < oldCount; ++f) {
-            StoredValue v;
-            switch (kinds[size_t(f)]) {
-            case ReadAs::Whole: v.whole = sheet.asInteger(f); break;
-            case ReadAs::Float: v.number = sheet.asFloat(f); break;
-            case ReadAs::Text: v.other = sheet.asString(f); break;
-            case ReadAs::Date: v.other = sheet.asDate(f); break;
-            case ReadAs::Bool: v.other = sheet.asBool(f); break;
-            }
-            values.push_back(std::move(v));
-        }
+    const QList<FieldDef> current = tables::sheetFields();
+    QList<FieldDef> layout;
+    for (const FieldDef& def : sheet.fieldDefs()) {
+        FieldDef kind = fields::creatable(def);
+        if (kind != def)
+            for (const FieldDef& f : current)
+                if (f.name.compare(def.name, Qt::CaseInsensitive) == 0)
+                    kind = f;
+        layout << kind;
     }
-    const int records = sheet.recordCount();
-
-    const QFileInfo info(sheet.path());
-    const QString dir = info.absolutePath();
-    const QString fileName = info.fileName();
-    const QString path = info.absoluteFilePath();
-    const QString tmpName = QStringLiteral(".%1.%2.upgrade")
-                                .arg(fileName)
-                                .arg(QRandomGenerator::global()->generate(), 0, 36);
-    const QString tmpPath = QDir(dir).filePath(tmpName);
-
-    sheet.close();
-    try {
-        DbfTable::create(dir, tmpName, oldDefs + added);
-        DbfTable fresh;
-        fresh.open(dir, tmpName);
-        for (int r = 0; r < records; ++r) {
-            fresh.append();
-            const StoredValue* rec = values.data() + size_t(r) * size_t(oldCount);
-            for (int f = 0; f < oldCount; ++f) {
-                switch (kinds[size_t(f)]) {
-                case ReadAs::Whole: fresh.setField(f, rec[f].whole); break;
-                case ReadAs::Float: fresh.setFloat(f, rec[f].number); break;
-                default: fresh.setField(f, rec[f].other); break;
-                }
-            }
-            const QList<QVariant> more = extra(r);
-            for (int f = 0; f < more.size(); ++f)
-                fresh.setField(oldCount + f, more[f]);
-            fresh.post();
-        }
-        fresh.close();
-        if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) != 0)
-            throw TableError(QStringLiteral("Не удалось заменить таблицу %1 новой структурой")
-                                 .arg(QDir::toNativeSeparators(path)));
-        fsyncDir(dir);
-    } catch (...) {
-        QFile::remove(tmpPath);
-        try {
-            sheet.open(dir, fileName); // the old table, untouched
-        } catch (...) {
-        }
-        throw;
-    }
-    sheet.open(dir, fileName);
+    const int oldCount = int(layout.size());
+    layout << added;
+    sheet.restructure(layout, {}, [&](DbfTable& fresh, int record) {
+        const QList<QVariant> more = extra(record);
+        for (int f = 0; f < more.size(); ++f)
+            fresh.setField(oldCount + f, more[f]);
+    });
 }
 
 FieldDef layoutField(const QList<FieldDef>& layout, const char* name) {
@@ -320,30 +221,6 @@ QString cellLabel(int col, int row) {
     return QStringLiteral("строка %1, столбец %2 («%3»)").arg(row).arg(col).arg(QString::fromUtf8(kColumnTitles[col]));
 }
 
-// True when `value` can be stored in a field of this definition without raising an error.
-bool fitsField(const FieldDef& def, long double value) {
-    if (!std::isfinite(value))
-        return def.type == FieldType::Character;
-    switch (def.type) {
-    case FieldType::Numeric:
-    case FieldType::Float: {
-        const QString text = fmt::fixed(value, def.decimals, 18);
-        return !text.contains(u'E') && text.size() <= def.width;
-    }
-    case FieldType::Integer:
-    case FieldType::AutoInc: {
-        const long double r = std::round(value);
-        return r >= std::numeric_limits<qint32>::min() && r <= std::numeric_limits<qint32>::max();
-    }
-    case FieldType::Double:
-    case FieldType::Character:
-    case FieldType::Logical:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 void LoadSheet(DbfTable& sheet, DbfTable& catalogue, StringGrid& grid, Progress& gauge) {
@@ -386,7 +263,7 @@ void SaveSheet(DbfTable& sheet, const StringGrid& grid) {
                 throw ConversionError(QStringLiteral("Таблица %1 не сохранена: в ячейке (%2) текст «%3» не является числом")
                                           .arg(fileLabel(sheet), cellLabel(c, row), text));
             const FieldDef& def = defs[fields.index[c]];
-            if (!fitsField(def, v))
+            if (!DbfTable::fieldFits(def, v))
                 throw TableError(
                     QStringLiteral("Таблица %1 не сохранена: значение %2 (%3) не помещается в поле %4 (ширина %5)")
                         .arg(fileLabel(sheet), text, cellLabel(c, row), def.name)

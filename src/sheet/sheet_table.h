@@ -71,8 +71,10 @@ void setEmptyProductRow(StringGrid& grid, int row);
 // An older one takes its names from the open `catalogue` (first record of each code; products
 // whose code is not in the catalogue are left out of the grid) and is rewritten once in the
 // current layout: a 13-field table first gains P13 and P14 (0), then every old table gains TNaim
-// holding those names. Each rewrite builds the new table beside the old one and renames it over
-// it, so an interrupted upgrade leaves the old table whole. `sheet` is open again afterwards.
+// holding those names. Fields of kinds the writer does not create (the binary integers and doubles
+// of a level-7 table) become numeric fields, keeping their values. Each rewrite replaces the table
+// whole (DbfTable::restructure), so an interrupted upgrade leaves the old table whole. `sheet` is
+// open again afterwards.
 //
 // A table without records gives one fresh product row ("***" and zeros), so the sheet always
 // has a current product row; the next save stores it.

@@ -224,6 +224,30 @@ TEST(DebtTable, ValueTooWideLeavesTheTableAsItWas) {
     EXPECT_EQ(readAll(DbfTable::resolve(home.path(), tables::kDebts)), before);
 }
 
+// A value the check let through but the writer refused made the save throw half-way, and the
+// table's destructor then wrote the rows already changed.
+TEST(DebtTable, FailedSaveLeavesTheFileByteIdentical) {
+    TempHome home;
+    QList<FieldDef> narrow = tables::debtFields();
+    for (FieldDef &f : narrow)
+        if (f.type == FieldType::Numeric)
+            f = FieldDef{f.name, FieldType::Numeric, 4, 2};
+    DbfTable::create(home.path(), tables::kDebts, narrow);
+    {
+        DbfTable t;
+        t.open(home.path(), tables::kDebts);
+        t.append({5, 5, 0, 0, "старый", "01.03.26", 0, 1});
+        t.append({7, 7, 0, 0, "старый", "01.03.26", 0, 1});
+        t.close();
+    }
+    const QString path = DbfTable::resolve(home.path(), tables::kDebts);
+    const QByteArray before = readAll(path);
+    EXPECT_THROW(SaveDebts(home.path(), debtGrid({{"1,00", "1,00", "0,00", "0,00", "новый", "", "0", "0"},
+                                                  {"9,995", "0,00", "0,00", "0,00", "новый", "", "0", "0"}})),
+                 TableError);
+    EXPECT_EQ(readAll(path), before);
+}
+
 // ---------------------------------------------------------------- new day
 
 TEST(DebtRollover, TableFoldsTodaysRepaymentsIntoEarlierOnesAndMarksAllOld) {

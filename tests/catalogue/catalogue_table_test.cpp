@@ -9,7 +9,7 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
-#include "data/mdx_index.h"
+#include "support/mdx_check.h"
 #include "sheet/sheet_table.h"
 #include "support/temp_home.h"
 

@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,5 +101,24 @@ struct DbfBuilder {
         return out;
     }
 };
+
+// Level-7 binary values as a record holds them: I (and +) big-endian with the sign bit inverted,
+// O big-endian with the sign bit set for non-negative values and every bit inverted otherwise.
+inline QByteArray level7Int(qint32 v) {
+    const quint32 u = quint32(v) ^ 0x80000000u;
+    QByteArray b(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        b[i] = char((u >> (24 - 8 * i)) & 0xFF);
+    return b;
+}
+inline QByteArray level7Double(double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, 8);
+    bits = (bits & 0x8000000000000000ull) ? ~bits : (bits ^ 0x8000000000000000ull);
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        b[i] = char((bits >> (56 - 8 * i)) & 0xFF);
+    return b;
+}
 
 } // namespace torgal::test

@@ -160,6 +160,7 @@ TEST(DbfRead, RecordsStartAtTheHeaderLength) {
             t.last();
             EXPECT_EQ(t.asFloat("PRICE"), 3.75L);
             t.setField("KOD", 4);
+            t.close();
         }
         const QByteArray f = readAll(home.file("G.DBF"));
         const int len = le16(bytes, 8);
@@ -930,6 +931,78 @@ TEST(DbfBroken, FailedOpenLeavesThePreviousTableClosedAndWritten) {
     EXPECT_EQ(t.asInteger("N"), 5);
 }
 
+// A table is written whole or not at all: edits that were never flushed go with the object.
+TEST(DbfBroken, EditsNotFlushedAreDroppedWithTheObject) {
+    TempHome home;
+    DbfTable::create(home.path(), "A", {fields::whole("N"), fields::text("T", 5)});
+    {
+        DbfTable t;
+        t.open(home.path(), "A");
+        t.append({1, "один"});
+        t.close();
+    }
+    const QByteArray before = readAll(home.file("A.DBF"));
+    {
+        DbfTable t;
+        t.open(home.path(), "A");
+        t.setField("N", 2);
+        t.append({3, "три"});
+        EXPECT_TRUE(t.isModified());
+    }
+    EXPECT_EQ(readAll(home.file("A.DBF")), before);
+    EXPECT_EQ(filesIn(home.path()), QStringList{"A.DBF"});
+}
+
+// --- restructuring ---------------------------------------------------------------------------
+
+TEST(DbfRestructure, CopiesValuesByNameIntoTheWritersKinds) {
+    TempHome home;
+    writeAll(home.file("L7.DBF"), level7Table().build());
+    DbfTable t;
+    t.open(home.path(), "L7");
+    QList<FieldDef> layout;
+    for (const FieldDef& f : t.fieldDefs())
+        layout << fields::creatable(f);
+    layout << fields::text("NEW", 5);
+    t.restructure(layout, {}, [](DbfTable& fresh, int record) { fresh.setField("NEW", QString::number(record)); });
+
+    EXPECT_EQ(t.fieldDefs(), layout);
+    EXPECT_EQ(t.recordCount(), 3);
+    EXPECT_EQ(t.asString("NAME"), u"Сыр");
+    EXPECT_EQ(t.asInteger("QTY"), 1);
+    EXPECT_EQ(t.asFloat("SUM"), 1.0L);
+    EXPECT_EQ(t.asDate("STAMP"), QDate(2024, 3, 5));
+    EXPECT_EQ(t.asInteger("ID"), 7);
+    EXPECT_EQ(t.asString("NEW"), u"0");
+    t.next();
+    EXPECT_EQ(t.asInteger("QTY"), -1);
+    EXPECT_EQ(t.asString("SUM"), u"-2,5");
+    EXPECT_TRUE(t.isNull("STAMP"));
+    t.next();
+    EXPECT_TRUE(t.isNull("QTY")) << "a blank value stays blank";
+    EXPECT_EQ(t.asString("NEW"), u"2");
+
+    const QByteArray f = readAll(home.file("L7.DBF"));
+    EXPECT_EQ(f[0], char(0x03)) << "written in the format the program creates";
+    EXPECT_EQ(filesIn(home.path()), QStringList{"L7.DBF"});
+}
+
+TEST(DbfRestructure, AValueThatDoesNotFitLeavesTheOldTable) {
+    TempHome home;
+    writeAll(home.file("L7.DBF"), level7Table().build());
+    const QByteArray before = readAll(home.file("L7.DBF"));
+    DbfTable t;
+    t.open(home.path(), "L7");
+    t.moveTo(1);
+    const QString text =
+        errorText<TableError>([&] { t.restructure({fields::text("NAME", 6), {"QTY", FieldType::Numeric, 1, 0}}); });
+    EXPECT_TRUE(text.contains("QTY") && text.contains("L7.DBF")) << text.toStdString();
+    EXPECT_EQ(readAll(home.file("L7.DBF")), before);
+    EXPECT_EQ(filesIn(home.path()), QStringList{"L7.DBF"});
+    EXPECT_EQ(t.fieldCount(), 5) << "still open on the old table";
+    EXPECT_EQ(t.recNo(), 1);
+}
+
 // --- atomic writes ----------------------------------------------------------------------------
 
 TEST(DbfAtomic, NoTemporaryFilesAndPermissionsKept) {
@@ -948,6 +1021,63 @@ TEST(DbfAtomic, NoTemporaryFilesAndPermissionsKept) {
     EXPECT_EQ(QFile::permissions(home.file("GOODS.DBF")), permissions);
 }
 
+// The user's read-only mark is obeyed even by root, who could replace the file: the write is
+// refused naming the file, the file keeps its bytes and mode, and the edits stay in memory.
+TEST(DbfAtomic, ReadOnlyTableIsNeverReplaced) {
+    TempHome home;
+    DbfTable::create(home.path(), "RO", {fields::whole("N")});
+    const QString path = home.file("RO.DBF");
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    const QByteArray before = readAll(path);
+    const auto permissions = QFile::permissions(path);
+
+    DbfTable t;
+    t.open(home.path(), "RO");
+    t.append({5});
+    const QString text = errorText<TableError>([&] { t.flush(); });
+    EXPECT_TRUE(text.contains("RO.DBF") && text.contains(u"только для чтения")) << text.toStdString();
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_EQ(QFile::permissions(path), permissions);
+    EXPECT_EQ(filesIn(home.path()), QStringList{"RO.DBF"});
+    EXPECT_TRUE(t.isModified());
+    EXPECT_EQ(t.recordCount(), 1) << "the data stays in memory";
+    EXPECT_THROW(t.restructure({fields::whole("N"), fields::text("T", 3)}), TableError);
+    EXPECT_EQ(readAll(path), before);
+    EXPECT_THROW(DbfTable::create(home.path(), "RO", {fields::whole("M")}), TableError);
+    EXPECT_EQ(readAll(path), before);
+
+    QFile::setPermissions(path, permissions | QFile::WriteOwner);
+    t.flush();
+    DbfTable u;
+    u.open(home.path(), "RO");
+    EXPECT_EQ(u.recordCount(), 1);
+}
+
+TEST(DbfAtomic, SystemErrorsAreSaidInRussian) {
+    const std::pair<int, const char16_t*> cases[] = {{ENOSPC, u"на диске нет места"},
+                                                     {EACCES, u"нет прав доступа"},
+                                                     {EPERM, u"нет прав доступа"},
+                                                     {EROFS, u"файловая система доступна только для чтения"},
+                                                     {ENOENT, u"файл или папка не существует"}};
+    for (const auto& [err, text] : cases)
+        EXPECT_EQ(systemErrorText(err), QString::fromUtf16(text)) << err;
+    EXPECT_TRUE(systemErrorText(EHOSTDOWN).startsWith(u"системная ошибка")) << "anything else names its number";
+}
+
+TEST(DbfAtomic, MissingFolderIsSaidInRussian) {
+    TempHome home;
+    QDir(home.path()).mkdir("base");
+    const QString dir = home.file("base");
+    DbfTable::create(dir, "A", {fields::whole("N")});
+    DbfTable t;
+    t.open(dir, "A");
+    t.append({1});
+    QDir(dir).removeRecursively();
+    const QString text = errorText<TableError>([&] { t.flush(); });
+    EXPECT_TRUE(text.contains("A.DBF") && text.contains(u"не существует")) << text.toStdString();
+    EXPECT_TRUE(t.isModified());
+}
+
 TEST(DbfAtomic, WriteFailureKeepsTheOldFile) {
     TempHome home;
     DbfTable::create(home.path(), "BIG", {fields::text("T", 200)});
@@ -956,6 +1086,7 @@ TEST(DbfAtomic, WriteFailureKeepsTheOldFile) {
         t.open(home.path(), "BIG");
         for (int i = 0; i < 50; ++i)
             t.append({QString(200, QChar('a' + i % 26))});
+        t.close();
     }
     const QByteArray before = readAll(home.file("BIG.DBF"));
     ASSERT_GT(before.size(), 10000);
@@ -979,6 +1110,7 @@ TEST(DbfAtomic, WriteFailureKeepsTheOldFile) {
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
     EXPECT_TRUE(text.contains("BIG.DBF")) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"файл слишком велик")) << "the system's reason in Russian: " << text.toStdString();
     EXPECT_EQ(readAll(home.file("BIG.DBF")), before);
     EXPECT_EQ(filesIn(home.path()), QStringList{"BIG.DBF"});
     EXPECT_TRUE(t.isModified());

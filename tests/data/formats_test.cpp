@@ -52,7 +52,8 @@ TEST(Formats, FixedRoundsTheEighteenDigitTextHalvesAwayFromZero) {
         {1234567.891234L, 2, 10, "1234567,89"},
         {-1234567.895L, 2, 10, "-1234567,90"},
         {0.1L, 4, 15, "0,1000"},
-        {9999999999.994L, 2, 10, "9999999999,99"},
+        {9999999999.494L, 2, 10, "9999999999,00"}, // ten significant digits, all before the comma
+        {9999999999.994L, 2, 10, "1E10"},          // rounds to eleven integer digits
         // More integer digits than the precision: general format with that precision.
         {12345678901.0L, 2, 10, "1,23456789E10"},
         {9999999999.995L, 2, 10, "1E10"},
@@ -68,7 +69,8 @@ TEST(Formats, MoneyIsFixedTwoDecimalsPrecisionTen) {
     EXPECT_EQ(fmt::money(12.5L), "12,50");
     EXPECT_EQ(fmt::money(3 * 1.15L), "3,45");
     EXPECT_EQ(fmt::money(-0.001L), "0,00");
-    EXPECT_EQ(fmt::money(1234567890.125L), "1234567890,13");
+    EXPECT_EQ(fmt::money(1234567890.125L), "1234567890,00"); // precision 10 leaves no decimals
+    EXPECT_EQ(fmt::money(12345678.125L), "12345678,13");
     EXPECT_EQ(fmt::money(12345678901.25L), "1,23456789E10");
 }
 
@@ -155,7 +157,8 @@ TEST(Formats, RoundMoneyIsTheValueTheMoneyTextShows) {
     EXPECT_EQ(fmt::roundMoney(-0.005L), fmt::toNumber(u"-0,01"));
     EXPECT_EQ(fmt::roundMoney(-0.004L), 0.0L);
     EXPECT_EQ(fmt::roundMoney(999.995L), 1000.0L);
-    EXPECT_EQ(fmt::roundMoney(1234567890.125L), fmt::toNumber(u"1234567890,13"));
+    EXPECT_EQ(fmt::roundMoney(1234567890.125L), fmt::toNumber(u"1234567890"));
+    EXPECT_EQ(fmt::roundMoney(12345678.125L), fmt::toNumber(u"12345678,13"));
 }
 
 TEST(Formats, TextToNumber) {

@@ -1,4 +1,4 @@
-#include "data/mdx_index.h"
+#include "support/mdx_check.h"
 
 #include "data/base_tables.h"
 #include "data/codec.h"

@@ -4,6 +4,7 @@
 #include "data/base_tables.h"
 #include "data/dbf_builder.h"
 #include "data/errors.h"
+#include "data/formats.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -274,6 +275,68 @@ TEST(LoadSheet, FifteenFieldTableGainsNamesAndKeepsOutgoing) {
     const StringGrid again = reload(home.path());
     EXPECT_EQ(row(again, 1), row(grid, 1));
     EXPECT_EQ(row(again, 2), row(grid, 2));
+}
+
+// Level-7 tables of the older layouts hold binary integers (I) and doubles (O), which the writer
+// does not create: the upgrade gives them the current layout's numeric kinds and keeps every value.
+TEST(LoadSheet, Level7TablesOfTheOlderLayoutsAreUpgradedKeepingEveryValue) {
+    for (const bool fifteen : {false, true}) {
+        SCOPED_TRACE(fifteen ? "15 fields" : "13 fields");
+        TempHome home;
+        DbfBuilder b;
+        b.version = 0x04;
+        b.driver = "DBWINUS0";
+        const char* names[] = {"KOD", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11", "P12", "P6P",
+                               "P13", "P14"};
+        const bool isDouble[] = {false, false, false, true, true, false, false, true, false, true, false, true,
+                                 false, false, true};
+        const int count = fifteen ? 15 : 13;
+        for (int i = 0; i < count; ++i)
+            b.fields.push_back({names[i], isDouble[i] ? 'O' : 'I', isDouble[i] ? 8 : 4});
+        // Record values in field order; the doubles carry cents and a large sum.
+        const double values[2][15] = {
+            {1, 10, 1, 12.5, 125, 2, 71, 25, 3, 37.5, 9, 112.5, 2, 4, 50.25},
+            {2, -6, 0, 70.1, 1234567.89, 0, 2147483647, 0, 2, 140.2, 4, 280.4, 0, 0, 0},
+        };
+        for (const auto& rec : values) {
+            QByteArray raw(" ");
+            for (int i = 0; i < count; ++i)
+                raw += isDouble[i] ? level7Double(rec[i]) : level7Int(qint32(rec[i]));
+            b.rawRecord(raw);
+        }
+        writeTable(home.path(), b);
+        makeCatalogue(home.path(), {{1, "Хлеб"}, {2, "Молоко"}});
+
+        DbfTable sheet, catalogue;
+        sheet.open(home.path(), tables::kSheet);
+        catalogue.open(home.path(), tables::kCatalogue);
+        StringGrid grid;
+        NullProgress gauge;
+        ASSERT_NO_THROW(LoadSheet(sheet, catalogue, grid, gauge));
+        ASSERT_EQ(grid.rowCount(), 3);
+        EXPECT_EQ(row(grid, 2), (QStringList{"Молоко", "-6", "1234567,89", "70,10", "0", "0,00",
+                                             "0", "0,00", "2", "140,20", "4", "280,40", "2", "0",
+                                             "0"}))
+            << "one value of each kind shown as before";
+
+        DbfTable disk;
+        disk.open(home.path(), tables::kSheet);
+        ASSERT_EQ(disk.fieldCount(), 16);
+        for (int i = 0; i < 16; ++i) {
+            const FieldDef want = tables::sheetFields()[i];
+            EXPECT_EQ(disk.fieldDefs()[i].name.toUpper(), want.name.toUpper());
+            EXPECT_EQ(disk.fieldDefs()[i].type, want.type) << want.name.toStdString();
+            EXPECT_EQ(disk.fieldDefs()[i].width, want.width) << want.name.toStdString();
+        }
+        for (int r = 0; r < 2; ++r) {
+            disk.moveTo(r);
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(disk.asString(i), fmt::general(values[r][i])) << names[i] << " of record " << r;
+            EXPECT_EQ(disk.asString("TNaim"), r == 0 ? u"Хлеб" : u"Молоко");
+        }
+        for (const QString& f : hiddenFilesOf(home.path()))
+            EXPECT_FALSE(f.startsWith('.')) << "temporary file left behind: " << f.toStdString();
+    }
 }
 
 TEST(LoadSheet, TableWithFieldsMissingIsRefusedWithoutChange) {

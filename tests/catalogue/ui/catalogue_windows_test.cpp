@@ -11,7 +11,7 @@
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/ini_file.h"
-#include "data/mdx_index.h"
+#include "support/mdx_check.h"
 #include "data/progress.h"
 #include "data/settings.h"
 #include "platform/grid_view.h"
