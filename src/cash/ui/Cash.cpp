@@ -215,13 +215,17 @@ void TForm6::showEvent(QShowEvent *event) {
 }
 
 void TForm6::FormShow() {
-    guarded(services_.dialogs, [&] { LoadPaidOut(paidOutTable_, paidOut_); });
+    guarded(services_.dialogs, [&] {
+        LoadPaidOut(paidOutTable_, paidOut_);
+        paidOutInUse_ = paidOutTable_.recordCount() > 0;
+    });
 }
 
 void TForm6::FormActivate() {
     guarded(services_.dialogs, [&] {
         RecountTotals();
-        paidOutInUse_ = paidOutTable_.recordCount() > 0;
+        if (paidOutTable_.recordCount() > 0)
+            paidOutInUse_ = true;
         ui->PageControl1->setTabVisible(PaidOutTab, paidOutInUse_);
         computeFirstTab();
         readColors();

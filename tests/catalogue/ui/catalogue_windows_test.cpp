@@ -268,6 +268,35 @@ TEST_F(CatalogueWindows, FlagsAreRebuiltAtEveryShowAndClosingSaves) {
     EXPECT_EQ(work().col(), catcol::Name);
 }
 
+TEST_F(CatalogueWindows, OpeningThePriceEditorLeavesAWidePriceAsItIs) {
+    // Prices wider than the cell's mask "!9999,99;1", stored by an earlier closing.
+    TfmSprEdit* e = showEditor();
+    const int wide = rowOf("7"), wider = rowOf("8");
+    work().setCell(catcol::Price, wide, QStringLiteral("12345,00"));
+    work().setCell(catcol::Price, wider, QStringLiteral("100000,00"));
+    e->NExitClick();
+    ASSERT_FALSE(e->isVisible());
+    const QByteArray before = test::readAll(base + "/" + tables::kCatalogue);
+
+    // The seller opens the price editor on each and leaves it: by Enter, by Esc, by moving on.
+    showEditor();
+    for (int row : {wide, wider}) {
+        for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up}) {
+            ASSERT_TRUE(view()->moveTo(catcol::Price, row));
+            view()->setFocus();
+            QTest::keyClick(view(), Qt::Key_Return); // F2 is "Добавить" here
+            ASSERT_TRUE(view()->isEditing());
+            QTest::keyClick(QApplication::focusWidget(), leave);
+            EXPECT_FALSE(view()->isEditing());
+        }
+    }
+    EXPECT_EQ(work().cell(catcol::Price, wide), "12345,00");
+    EXPECT_EQ(work().cell(catcol::Price, wider), "100000,00");
+    e->NExitClick();
+    ASSERT_FALSE(e->isVisible());
+    EXPECT_EQ(test::readAll(base + "/" + tables::kCatalogue), before) << "SPR.DBF is byte for byte as it was";
+}
+
 TEST_F(CatalogueWindows, CloseBoxRefusesADuplicateCodeAndSavesOtherwise) {
     TfmSprEdit* e = showEditor();
     view()->moveTo(catcol::Code, 3);
