@@ -1,14 +1,19 @@
 #include "platform/qt_dialogs.h"
 
 #include "platform/colors.h"
+#include "platform/text_width.h"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -30,9 +35,43 @@ QString boxText(const QString& text) {
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
 }
+// Puts the window a box belonged to back in front, with the focus, once the box has gone: most
+// window managers do so themselves, but not every one, and nothing else would.
+class FocusBack {
+public:
+    explicit FocusBack(QWidget* owner) : owner_(owner) {}
+    ~FocusBack() {
+        if (owner_ && owner_->isVisible()) {
+            owner_->raise();
+            owner_->activateWindow();
+        }
+    }
+    FocusBack(const FocusBack&) = delete;
+    FocusBack& operator=(const FocusBack&) = delete;
+
+private:
+    QPointer<QWidget> owner_;
+};
+
+// Wide enough for its title ("Новый пароль..." is wider than the box's field). The input dialog's
+// layout sets its own minimum size, so the width is given as the starting size.
+void fitTitle(QDialog& dlg) {
+    const QSize hint = dlg.sizeHint();
+    dlg.resize(std::max(hint.width(), titleBarWidth(dlg.windowTitle())), hint.height());
+}
 } // namespace
 
+QWidget* QtDialogs::owner() const {
+    if (QWidget* active = QApplication::activeWindow(); active && active->isVisible())
+        return active;
+    if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible())
+        return modal;
+    return parent_;
+}
+
 Answer QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons) {
+    QWidget* asking = owner();
+    const FocusBack back(asking);
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
     case MsgKind::Error: icon = QMessageBox::Critical; break;
@@ -40,7 +79,7 @@ Answer QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons)
     case MsgKind::Confirmation: icon = QMessageBox::Question; break;
     case MsgKind::Information: icon = QMessageBox::Information; break;
     }
-    QMessageBox box(icon, messageCaption(kind), boxText(text), QMessageBox::NoButton, parent_);
+    QMessageBox box(icon, messageCaption(kind), boxText(text), QMessageBox::NoButton, asking);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;
     if (buttons == MsgButtons::OkCancel)
@@ -54,63 +93,79 @@ Answer QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons)
 }
 
 void QtDialogs::showMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), boxText(text), QMessageBox::NoButton, parent_);
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), boxText(text), QMessageBox::NoButton, asking);
     box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
     box.exec();
 }
 
 QString QtDialogs::inputBox(const QString& caption, const QString& prompt, const QString& preset) {
-    QInputDialog dlg(parent_);
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    QInputDialog dlg(asking);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextValue(preset);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Отмена"));
+    fitTitle(dlg);
     if (dlg.exec() == QDialog::Accepted)
         return dlg.textValue();
     return preset;
 }
 
-QString QtDialogs::secretInputBox(const QString& caption, const QString& prompt) {
-    QInputDialog dlg(parent_);
+std::optional<QString> QtDialogs::secretInputBox(const QString& caption, const QString& prompt) {
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    QInputDialog dlg(asking);
     dlg.setWindowTitle(caption);
     dlg.setLabelText(prompt);
     dlg.setTextEchoMode(QLineEdit::Password);
     dlg.setOkButtonText(QStringLiteral("OK"));
     dlg.setCancelButtonText(QStringLiteral("Отмена"));
+    fitTitle(dlg);
     if (dlg.exec() == QDialog::Accepted)
         return dlg.textValue();
-    return QString();
+    return std::nullopt;
 }
 
 std::optional<QString> QtDialogs::openFile(const QString& caption, const QString& dir, const QString& filter) {
-    const QString f = QFileDialog::getOpenFileName(parent_, caption, dir, filter);
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    const QString f = QFileDialog::getOpenFileName(asking, caption, dir, filter);
     if (f.isEmpty())
         return std::nullopt;
     return f;
 }
 
 std::optional<QString> QtDialogs::saveFile(const QString& caption, const QString& dir, const QString& filter) {
-    const QString f = QFileDialog::getSaveFileName(parent_, caption, dir, filter);
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    const QString f = QFileDialog::getSaveFileName(asking, caption, dir, filter);
     if (f.isEmpty())
         return std::nullopt;
     return f;
 }
 
 std::optional<WinColor> QtDialogs::chooseColor(WinColor initial) {
-    const QColor c = QColorDialog::getColor(toQColor(initial), parent_);
+    QWidget* asking = owner();
+    const FocusBack back(asking);
+    const QColor c = QColorDialog::getColor(toQColor(initial), asking);
     if (!c.isValid())
         return std::nullopt;
     return fromQColor(c);
 }
 
 std::optional<FontSpec> QtDialogs::chooseFont(const FontSpec& initial) {
+    QWidget* asking = owner();
+    const FocusBack back(asking);
     QFont f(initial.face, initial.points);
     f.setBold(initial.bold);
     f.setItalic(initial.italic);
     f.setUnderline(initial.underline);
     bool ok = false;
-    const QFont chosen = QFontDialog::getFont(&ok, f, parent_);
+    const QFont chosen = QFontDialog::getFont(&ok, f, asking);
     if (!ok)
         return std::nullopt;
     FontSpec out = initial;

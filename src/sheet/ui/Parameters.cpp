@@ -135,11 +135,12 @@ bool TForm4::saveAndApply() {
 
 void TForm4::Button1Click() {
     guarded(services_.dialogs, [&] {
-        // The box starts empty: the old password is never shown. Cancel (or OK on the empty
-        // text) keeps it.
-        const QString typed =
+        // The box starts empty: the old password is never shown. Cancel keeps it; an empty
+        // text confirmed with OK removes it.
+        const std::optional<QString> typed =
             services_.dialogs.secretInputBox(QStringLiteral("Новый пароль..."), QStringLiteral("Пароль:"));
-        password_ = password::change(services_.locations, password_, typed);
+        if (typed)
+            password_ = password::change(services_.locations, *typed);
     });
 }
 
