@@ -195,6 +195,25 @@ TEST_F(Params, CreationShowsTheStoredValuesInTheirFormats) {
     EXPECT_FALSE(QFile::exists(loc.programIni()));
 }
 
+TEST_F(Params, AnIntervalTheTimerCannotCountIsToldInTheDialog) {
+    const struct {
+        const char* stored;
+        bool told;
+    } cases[] = {{"7", false}, {"99", false}, {"35791", false}, {"35792", true}, {"50000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        program().writeString("AutoSave", "Interval", c.stored);
+        TForm4 dlg(services);
+        auto* note = child<QLabel>(&dlg, "Label6");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisibleTo(&dlg), c.told);
+        if (c.told) {
+            EXPECT_EQ(note->text(), QStringLiteral("Интервал %1 мин. слишком велик: автосохранение идёт раз в 35791 мин.")
+                                        .arg(QString::fromLatin1(c.stored)));
+        }
+    }
+}
+
 TEST_F(Params, ParametersDialogLooksAsItShould) {
     TForm4 dlg(services);
     EXPECT_EQ(dlg.windowTitle(), "Параметры...");
