@@ -47,7 +47,7 @@ void fitWidth(GridView *view) {
     int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < g->colCount(); ++c)
         if (!g->isColHidden(c))
-            width += g->colWidth(c) + 1;
+            width += view->shownColWidth(c) + 1;
     view->setMinimumWidth(width);
 }
 
@@ -163,6 +163,7 @@ void TForm6::createGrids() {
     sgrid1_->setFont(gridFont());
     sgrid1_->setColumnMask(paidcol::Amount, paidOutAmountMask());
     sgrid1_->setTabNavigation(true);
+    sgrid1_->setFitHeadings(true);
     ui->Grid1Layout->addWidget(sgrid1_);
     fitWidth(sgrid1_);
     sgrid1_->selectCell = [this](int col, int row) { return SGrid1SelectCell(col, row); };
@@ -180,6 +181,7 @@ void TForm6::createGrids() {
     sgrid2_->setColumnMask(debtcol::Amount, debtAmountMask());
     sgrid2_->setColumnMask(debtcol::Today, debtAmountMask());
     sgrid2_->setTabNavigation(true);
+    sgrid2_->setFitHeadings(true);
     ui->Grid2Layout->addWidget(sgrid2_);
     fitWidth(sgrid2_);
     sgrid2_->selectCell = [this](int col, int row) { return SGrid2SelectCell(col, row); };

@@ -14,6 +14,7 @@
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "../../sheet/ui/modal_steps.h"
 
@@ -24,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -174,6 +176,16 @@ TEST_F(CashTest, CreationMakesTheNotebookAndShowsTheWindowsParts) {
     loc.clearBase();
     TForm6 plain(services, SheetLink{}, paidOut, [] { return QString("0,00"); });
     EXPECT_EQ(plain.windowTitle(), "Касса");
+}
+
+TEST_F(CashTest, GridHeadingsShowWhole) {
+    showWindow();
+    EXPECT_EQ(debts().cell(debtcol::Received, 0), "Получено");
+    EXPECT_EQ(test::cutHeadings(form->SGrid2()), QStringList());
+    EXPECT_EQ(test::cutHeadings(form->SGrid1()), QStringList());
+    // The widened columns still fit the window: the lists never scroll sideways.
+    EXPECT_FALSE(form->SGrid2()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form->debtGrid().colWidth(debtcol::Received), 55) << "the grid keeps its own widths";
 }
 
 TEST_F(CashTest, WorkedExampleOnTheFirstTab) {

@@ -236,10 +236,36 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
     e->workingCopy().setCurrent(1, 5);
     EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->text(), "Текущая строка:  5");
     EXPECT_EQ(child<QLabel>(e, "StatusPanel1")->text(), "Всего строк:  41");
-    EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->width(), 125);
+    EXPECT_GE(child<QLabel>(e, "StatusPanel0")->width(), 125);
     e->NAddClick();
     EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->text(), "Текущая строка:  42");
     EXPECT_EQ(child<QLabel>(e, "StatusPanel1")->text(), "Всего строк:  42");
+}
+
+TEST_F(CatalogueWindows, StatusBarShowsTheRowNumberWhole) {
+    TfmSprEdit* e = showEditor();
+    auto* row = child<QLabel>(e, "StatusPanel0");
+    for (int rows : {42, 1001, 20001}) {
+        SCOPED_TRACE(rows);
+        work().setRowCount(rows);
+        work().setCurrent(catcol::Name, rows - 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->text(), "Текущая строка:  " + QString::number(rows - 1));
+        EXPECT_TRUE(test::showsWhole(row)) << row->width();
+        EXPECT_TRUE(test::showsWhole(child<QLabel>(e, "StatusPanel1")));
+    }
+}
+
+TEST_F(CatalogueWindows, ChooserTitleShowsWhole) {
+    // A long base name, as the chooser's title carries it.
+    loc.setBase(QStringLiteral("Информационная база #1"), base);
+    TForm2* chooser = cat->ensureChooser();
+    chooser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    EXPECT_EQ(chooser->windowTitle(), "Список товаров: Информационная база #1");
+    EXPECT_GE(chooser->width(), test::titleBarWidth(chooser->windowTitle()));
+    EXPECT_TRUE(test::cutHeadings(chooser->StrGrid1()).isEmpty());
+    chooser->hide();
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -615,7 +641,8 @@ TEST_F(CatalogueWindows, ChooserListSortedFlaggedAndChoosingWritesNameAndCode) {
     }
     TForm2* chooser = cat->ensureChooser();
     EXPECT_EQ(chooser->windowTitle(), "Список товаров: Демо");
-    EXPECT_EQ(chooser->size(), QSize(244, 333));
+    EXPECT_EQ(chooser->height(), 333);
+    EXPECT_GE(chooser->width(), 244) << "wider when the title needs it";
     chooser->show();
     ASSERT_EQ(chooser->productCount(), 47);
     const QStringList names = column(chooser->list(), TForm2::ColName);
