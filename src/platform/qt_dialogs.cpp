@@ -7,11 +7,13 @@
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -35,22 +37,36 @@ QString boxText(const QString& text) {
     t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return t;
 }
-// Puts the window a box belonged to back in front, with the focus, once the box has gone: most
-// window managers do so themselves, but not every one, and nothing else would.
+
+// Gives the focus back once a box has gone: to the window it belonged to or, when the answer
+// closed that window (a question before closing), to the nearest window under it that is still
+// shown. Window managers usually do this themselves, but a window closed right after its box
+// can leave nothing focused. Deferred to the event loop, so that such a closing is over first.
 class FocusBack {
 public:
-    explicit FocusBack(QWidget* owner) : owner_(owner) {}
+    explicit FocusBack(QWidget* owner) {
+        for (QWidget* w = owner; w; w = w->parentWidget() ? w->parentWidget()->window() : nullptr)
+            chain_ << QPointer<QWidget>(w);
+    }
     ~FocusBack() {
-        if (owner_ && owner_->isVisible()) {
-            owner_->raise();
-            owner_->activateWindow();
-        }
+        QTimer::singleShot(0, qApp, [chain = chain_] {
+            const QWidget* active = QApplication::activeWindow();
+            for (const QPointer<QWidget>& w : chain) {
+                if (!w || !w->isVisible())
+                    continue;
+                if (active != w && !(active && active->isVisible())) {
+                    w->raise();
+                    w->activateWindow();
+                }
+                return;
+            }
+        });
     }
     FocusBack(const FocusBack&) = delete;
     FocusBack& operator=(const FocusBack&) = delete;
 
 private:
-    QPointer<QWidget> owner_;
+    QList<QPointer<QWidget>> chain_;
 };
 
 // Wide enough for its title ("Новый пароль..." is wider than the box's field). The input dialog's
@@ -58,6 +74,18 @@ private:
 void fitTitle(QDialog& dlg) {
     const QSize hint = dlg.sizeHint();
     dlg.resize(std::max(hint.width(), titleBarWidth(dlg.windowTitle())), hint.height());
+}
+
+// A message box sizes itself to its text whenever it is shown: a spacer across its layout keeps
+// it as wide as its title ("Предупреждение" over "Код 5 уже существует!").
+void fitTitle(QMessageBox& box) {
+    auto* grid = qobject_cast<QGridLayout*>(box.layout());
+    if (!grid)
+        return;
+    const QMargins m = grid->contentsMargins();
+    const int width = titleBarWidth(box.windowTitle()) - m.left() - m.right();
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                  grid->columnCount());
 }
 } // namespace
 
@@ -86,6 +114,7 @@ Answer QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons)
         cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(cancel ? static_cast<QAbstractButton*>(cancel) : ok);
+    fitTitle(box);
     box.exec();
     if (buttons == MsgButtons::Ok)
         return Answer::Ok;
@@ -97,6 +126,7 @@ void QtDialogs::showMessage(const QString& text) {
     const FocusBack back(asking);
     QMessageBox box(QMessageBox::NoIcon, applicationTitle(), boxText(text), QMessageBox::NoButton, asking);
     box.setDefaultButton(box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole));
+    fitTitle(box);
     box.exec();
 }
 

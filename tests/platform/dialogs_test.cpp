@@ -120,22 +120,31 @@ TEST(QtDialogs, BoxesBelongToTheWindowThatAsksAndItStaysInFront) {
     EXPECT_EQ(unowned.owner, &main);
 }
 
-TEST(QtDialogs, InputBoxesAreWideEnoughForTheirTitles) {
+TEST(QtDialogs, BoxesAreWideEnoughForTheirTitles) {
     QtDialogs dialogs;
     QList<QPair<QString, int>> seen;
     auto answerNext = [&] {
         QTimer::singleShot(0, [&] {
-            auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
             seen << qMakePair(box->windowTitle(), box->width());
-            box->reject();
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                m->buttons().first()->click();
+            else
+                box->reject();
         });
     };
     answerNext();
     dialogs.secretInputBox(QString::fromUtf8("Новый пароль..."), QString::fromUtf8("Пароль:"));
     answerNext();
     dialogs.inputBox(QString::fromUtf8("Найти товар"), QString::fromUtf8("Найти:"), "");
-    ASSERT_EQ(seen.size(), 2);
+    answerNext();
+    dialogs.warning(QString::fromUtf8("Код 5 уже существует!"));
+    answerNext();
+    dialogs.confirm("?");
+    answerNext();
+    dialogs.showMessage("!");
+    ASSERT_EQ(seen.size(), 5);
     for (const auto& [title, width] : seen)
         EXPECT_GE(width, test::titleBarWidth(title)) << title.toStdString();
 }
