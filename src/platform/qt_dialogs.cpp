@@ -41,7 +41,9 @@ QString boxText(const QString& text) {
 // Gives the focus back once a box has gone: to the window it belonged to or, when the answer
 // closed that window (a question before closing), to the nearest window under it that is still
 // shown. Window managers usually do this themselves, but a window closed right after its box
-// can leave nothing focused. Deferred to the event loop, so that such a closing is over first.
+// can leave nothing focused. Deferred to the event loop, so that such a closing is over first;
+// nothing is done when a window has the focus or when the caller has shown a new window since
+// (the find window after "Найти товар"), which takes the focus itself.
 class FocusBack {
 public:
     explicit FocusBack(QWidget* owner) {
@@ -49,16 +51,23 @@ public:
             chain_ << QPointer<QWidget>(w);
     }
     ~FocusBack() {
-        QTimer::singleShot(0, qApp, [chain = chain_] {
+        QList<QPointer<QWidget>> shown;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                shown << QPointer<QWidget>(w);
+        QTimer::singleShot(0, qApp, [chain = chain_, shown] {
             const QWidget* active = QApplication::activeWindow();
+            if (active && active->isVisible())
+                return;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !w->testAttribute(Qt::WA_ShowWithoutActivating) && !shown.contains(w))
+                    return;
             for (const QPointer<QWidget>& w : chain) {
-                if (!w || !w->isVisible())
-                    continue;
-                if (active != w && !(active && active->isVisible())) {
+                if (w && w->isVisible()) {
                     w->raise();
                     w->activateWindow();
+                    return;
                 }
-                return;
             }
         });
     }
