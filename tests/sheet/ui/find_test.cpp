@@ -8,6 +8,7 @@
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -277,6 +278,27 @@ TEST(FindWindow, TheWarningBoxDoesNotCloseTheWindow) {
     // Once active again, losing the focus closes it as before.
     s.window.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }));
+}
+
+TEST(FindWindow, StaysUpAfterTheRealSearchBoxCloses) {
+    // The "Найти товар" box gives the focus back when it closes; the find window shown right
+    // after it must keep the focus and stay open.
+    Sheet s(kDairy);
+    QtDialogs dialogs(&s.window);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            box->setTextValue(QStringLiteral("мол"));
+            box->accept();
+        }
+    });
+    FindInGrid(dialogs, *s.view, 0, {});
+    TfmFindWindow* w = ExistingFindWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(listed().size(), 3);
+    w->Button2Click();
 }
 
 TEST(FindWindow, LosingTheFocusEmptiesTheListAndCloses) {
