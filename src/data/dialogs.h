@@ -36,10 +36,9 @@ public:
     virtual void showMessage(const QString& text) = 0;
     // Input box: OK returns the typed text, Cancel returns `preset`.
     virtual QString inputBox(const QString& caption, const QString& prompt, const QString& preset) = 0;
-    // The same for a secret: it starts empty and the typed characters are not shown.
-    virtual QString secretInputBox(const QString& caption, const QString& prompt) {
-        return inputBox(caption, prompt, QString());
-    }
+    // The same for a secret: it starts empty and the typed characters are not shown. Nothing
+    // when cancelled, so that an empty text confirmed with OK can be told from Cancel.
+    virtual std::optional<QString> secretInputBox(const QString& caption, const QString& prompt) = 0;
     // File dialogs: nothing when cancelled. `filter` is in Qt's form ("Таблицы (*.dbf)").
     virtual std::optional<QString> openFile(const QString& caption, const QString& dir, const QString& filter) = 0;
     virtual std::optional<QString> saveFile(const QString& caption, const QString& dir, const QString& filter) = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/grid_model.h"
 #include "platform/masked_line_edit.h"
+#include "platform/text_width.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemDelegate>
@@ -77,7 +78,7 @@ public:
         for (int c = 0; c < g->fixedCols(); ++c) {
             if (g->isColHidden(c))
                 continue;
-            x += g->colWidth(c) + 1;
+            x += view_->shownColWidth(c) + 1;
             if (pos.x() < x) {
                 *col = c;
                 *row = section + g->fixedRows();
@@ -106,7 +107,7 @@ protected:
             for (int c = 0; c < g->fixedCols(); ++c) {
                 if (g->isColHidden(c))
                     continue;
-                const QRect cell(x, rect.top(), g->colWidth(c), rect.height() - 1);
+                const QRect cell(x, rect.top(), view_->shownColWidth(c), rect.height() - 1);
                 view_->paintFixedCell(*painter, c, row, cell);
                 x += cell.width() + 1;
             }
@@ -196,13 +197,41 @@ void GridView::setRowSelect(bool on) {
 
 void GridView::setTabNavigation(bool on) { tabNavigation_ = on; }
 
+void GridView::setFitHeadings(bool on) {
+    fitHeadings_ = on;
+    applySizes();
+}
+
+int GridView::shownColWidth(int col) const {
+    const StringGrid* g = grid();
+    if (!g || col < 0 || col >= g->colCount())
+        return -1;
+    const int width = g->colWidth(col);
+    if (width < 0 || !fitHeadings_ || g->rowCount() == 0)
+        return width;
+    // Drawn 2 pixels in from the left; as much room on the right.
+    return std::max(width, textWidth(font(), g->cell(col, 0)) + 4);
+}
+
 void GridView::setColumnMask(int col, const QString& mask) {
     if (mask.isEmpty())
         masks_.remove(col);
     else
         masks_.insert(col, mask);
     if (editing_ && editCol_ == col)
-        editor_->setEditMask(mask);
+        editor_->setEditMask(editorMask(col, editor_->maskedText()));
+}
+
+QString GridView::editorMask(int col, const QString& text) const {
+    const QString mask = masks_.value(col);
+    return EditMask(mask).fits(text) ? mask : QString();
+}
+
+void GridView::showInEditor(const QString& text) {
+    // A program write the mask cannot hold switches the mask off; it stays off until the editor closes.
+    if (!editor_->mask().fits(text))
+        editor_->setEditMask(QString());
+    editor_->setMaskedText(text);
 }
 
 // ---------------------------------------------------------------- sizes
@@ -223,7 +252,7 @@ void GridView::applyColumnWidth(int col) {
         applyFixedSizes();
         return;
     }
-    const int width = g->colWidth(col);
+    const int width = shownColWidth(col);
     if (width < 0) {
         hHeader_->setSectionHidden(section, true);
         return;
@@ -252,7 +281,7 @@ void GridView::applyFixedSizes() {
     int width = 0;
     for (int c = 0; c < g->fixedCols(); ++c)
         if (!g->isColHidden(c))
-            width += g->colWidth(c) + 1;
+            width += shownColWidth(c) + 1;
     hHeader_->setVisible(height > 0);
     if (height > 0)
         hHeader_->setFixedHeight(height);
@@ -277,10 +306,12 @@ void GridView::scrollContentsBy(int dx, int dy) {
 
 void GridView::gridCellChanged(int col, int row) {
     const StringGrid* g = grid();
+    if (fitHeadings_ && row == 0)
+        applyColumnWidth(col);
     if (row < g->fixedRows() || col < g->fixedCols())
         invalidateCell(col, row);
     if (editing_ && !writingFromEditor_ && col == editCol_ && row == editRow_)
-        editor_->setMaskedText(g->cell(col, row));
+        showInEditor(g->cell(col, row));
 }
 
 void GridView::gridRowsChanged(int first, int last) {
@@ -288,7 +319,7 @@ void GridView::gridRowsChanged(int first, int last) {
     if (first < g->fixedRows() || g->fixedCols() > 0)
         repaintAll();
     if (editing_ && !writingFromEditor_ && editRow_ >= first && editRow_ <= last)
-        editor_->setMaskedText(g->cell(editCol_, editRow_));
+        showInEditor(g->cell(editCol_, editRow_));
 }
 
 void GridView::gridRowsMoved() {
@@ -648,7 +679,7 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             for (int c = 0, x = 0; c < g->fixedCols() && col < 0; ++c) {
                 if (g->isColHidden(c))
                     continue;
-                x += g->colWidth(c) + 1;
+                x += shownColWidth(c) + 1;
                 if (pos.x() < x)
                     col = c;
             }
@@ -737,6 +768,8 @@ void GridView::changeEvent(QEvent* event) {
     QTableView::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         editor_->setFont(font());
+        if (fitHeadings_)
+            applySizes();
         repaintAll();
     } else if (event->type() == QEvent::PaletteChange) {
         repaintAll();
@@ -755,8 +788,10 @@ bool GridView::showEditor() {
     editCol_ = col;
     editRow_ = row;
     textBeforeEdit_ = g->cell(col, row);
-    editor_->setEditMask(masks_.value(col));
+    // setEditMask() refits the editor's old text: start from none, so nothing is lost in between.
+    editor_->setEditMask(QString());
     editor_->setMaskedText(textBeforeEdit_);
+    editor_->setEditMask(editorMask(col, textBeforeEdit_));
     editing_ = true;
     // The cell holds what the editor holds, blanks of the mask included, from the start.
     const QString text = editor_->maskedText();
@@ -797,7 +832,7 @@ void GridView::cancelEditor() {
     const int col = editCol_, row = editRow_;
     const QString before = textBeforeEdit_;
     if (g && g->cell(col, row) != before) {
-        editor_->setMaskedText(before);
+        showInEditor(before);
         writingFromEditor_ = true;
         g->setCell(col, row, before);
         writingFromEditor_ = false;
@@ -839,7 +874,7 @@ QRect GridView::cellRect(int col, int row) const {
     if (fixedCol) {
         for (int c = 0; c < col; ++c)
             if (!g->isColHidden(c))
-                x += g->colWidth(c) + 1;
+                x += shownColWidth(c) + 1;
     } else {
         x = hHeader_->sectionViewportPosition(col - g->fixedCols());
     }
@@ -858,7 +893,7 @@ QRect GridView::cellRect(int col, int row) const {
     if (!area)
         return {};
     const QPoint origin = area->mapTo(this, QPoint(0, 0));
-    return QRect(origin + QPoint(x, y), QSize(g->colWidth(col), g->rowHeight(row)));
+    return QRect(origin + QPoint(x, y), QSize(shownColWidth(col), g->rowHeight(row)));
 }
 
 void GridView::invalidateCell(int col, int row) {
@@ -935,7 +970,7 @@ void GridView::paintCorner(QPainter& painter) const {
         for (int c = 0; c < g->fixedCols(); ++c) {
             if (g->isColHidden(c))
                 continue;
-            const QRect cell(x, y, g->colWidth(c), g->rowHeight(r));
+            const QRect cell(x, y, shownColWidth(c), g->rowHeight(r));
             paintFixedCell(painter, c, r, cell);
             x += cell.width() + 1;
         }

@@ -34,7 +34,9 @@
 // the column's mask. Every change the user makes is written into the StringGrid at once, then
 // editTextChanged(col, row, text) is called. Opening the editor on a masked cell writes the
 // mask's form of the text into the cell ("" becomes "    ,  " under "!9999,99;1"), without a
-// call. A program write to the cell being edited shows up in the editor.
+// call. A text the mask cannot hold whole ("12345,00", "-5,00" under that mask) is edited
+// without the mask, so that opening an editor never changes a stored value. A program write to
+// the cell being edited shows up in the editor.
 //
 // Mouse. A left press on a cell moves to it (through selectCell); a press on the current cell
 // opens the editor. Then mouseDown(col, row, button) is called, also for fixed cells and for
@@ -76,6 +78,11 @@ public:
     bool tabNavigation() const { return tabNavigation_; }
     void setColumnMask(int col, const QString& mask); // e.g. "!9999,99;1"; "" for none
     QString columnMask(int col) const { return masks_.value(col); }
+    // On: no column is shown narrower than the one-line text of its heading (row 0) in the
+    // view's font. The grid keeps its own widths; only the view widens.
+    void setFitHeadings(bool on);
+    // The width column `col` is shown with (without its grid line); -1 when hidden.
+    int shownColWidth(int col) const;
 
     // --- current cell
     // Moves through selectCell. False when refused, when (col, row) is fixed, hidden or outside
@@ -154,6 +161,9 @@ private:
     void syncCurrentIndex();
     void placeEditor();
     void repaintAll();
+    // The column's mask, or none when it cannot hold `text` whole.
+    QString editorMask(int col, const QString& text) const;
+    void showInEditor(const QString& text);
 
     bool canEdit() const;
     bool navigate(int key, Qt::KeyboardModifiers modifiers);
@@ -174,6 +184,7 @@ private:
     bool editingEnabled_ = true;
     bool rowSelect_ = false;
     bool tabNavigation_ = true;
+    bool fitHeadings_ = false;
     bool editing_ = false;
     int editCol_ = -1;
     int editRow_ = -1;

@@ -274,6 +274,24 @@ QString EditMask::editFromDisplay(const QString& display) const {
     return editFromText(text);
 }
 
+bool EditMask::fits(const QString& text) const {
+    if (isEmpty())
+        return true;
+    // What the text holds besides blanks and the mask's literals, before and after the round trip.
+    auto content = [this](const QString& s) {
+        QString out;
+        for (QChar ch : s) {
+            bool literal = false;
+            for (const Position& p : positions_)
+                literal = literal || (p.kind == Kind::Literal && p.literal == ch);
+            if (ch != u' ' && !literal)
+                out += ch;
+        }
+        return out;
+    };
+    return content(textFromEdit(editFromText(text))) == content(text);
+}
+
 bool EditMask::isComplete(const QString& edit) const {
     for (int i = 0; i < length(); ++i)
         if (isRequired(i) && (i >= edit.size() || edit[i] == u' '))

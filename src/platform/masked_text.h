@@ -54,6 +54,9 @@ public:
     QString editFromDisplay(const QString& display) const;
     // Every required position is filled.
     bool isComplete(const QString& edit) const;
+    // Whether the mask can hold `text` without losing any of it: a value wider than the mask,
+    // a sign or a character the positions refuse would be cut or dropped by editFromText().
+    bool fits(const QString& text) const;
 
     // First editable position at or after pos (length() when none); last one before pos (-1).
     int nextEditable(int pos) const;

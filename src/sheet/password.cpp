@@ -60,12 +60,11 @@ QString readStored(const Locations& locations) {
 
 void upgrade(const Locations& locations, const QString& typed) { store(locations, hash(typed)); }
 
-QString change(const Locations& locations, const QString& current, const QString& typed) {
-    if (typed.isEmpty())
-        return current;
-    const QString hashed = hash(typed);
-    store(locations, hashed);
-    return hashed;
+QString change(const Locations& locations, const QString& typed) {
+    // Empty is "no password": there is nothing to hide. Anything else is kept only as its hash.
+    const QString stored = typed.isEmpty() ? QString() : hash(typed);
+    store(locations, stored);
+    return stored;
 }
 
 } // namespace torgal::password

@@ -31,10 +31,10 @@ QString readStored(const Locations& locations);
 // password) in its place, when the program file exists. Throws FileError when the write fails.
 void upgrade(const Locations& locations, const QString& typed);
 
-// A new password typed in the "Новый пароль..." box. An empty text keeps the current password:
-// nothing is written and `current` is returned. Otherwise the hash of `typed` is returned and
-// written to the program file when the file exists (a missing file is not created).
-QString change(const Locations& locations, const QString& current, const QString& typed);
+// A new password confirmed in the "Новый пароль..." box: the hash of `typed`, or an empty value
+// (no password) for an empty text. It is returned and written to the program file when the file
+// exists (a missing file is not created).
+QString change(const Locations& locations, const QString& typed);
 
 } // namespace password
 } // namespace torgal

@@ -1,5 +1,6 @@
 #include "platform/colors.h"
 #include "platform/qt_dialogs.h"
+#include "support/widgets.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -7,7 +8,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace torgal;
@@ -60,6 +65,88 @@ TEST(QtDialogs, OkCancelReturnsTheButtonPressed) {
     EXPECT_EQ(answerer.buttons, (QStringList{"OK", QString::fromUtf8("Отмена")}));
     answerer.pressNext("OK");
     EXPECT_EQ(dialogs.message(MsgKind::Confirmation, "?", MsgButtons::OkCancel), Answer::Ok);
+}
+
+TEST(QtDialogs, BoxesBelongToTheWindowThatAsksAndItStaysInFront) {
+    // The program's dialogs are made for the main window; a maximised modal editor asks.
+    QWidget main;
+    main.setWindowTitle("main");
+    main.show();
+    QDialog editor(&main);
+    editor.setWindowTitle("editor");
+    editor.show();
+    editor.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&editor));
+    QtDialogs dialogs(&main);
+
+    struct Seen {
+        QWidget* owner = nullptr;
+        QWindow* transientFor = nullptr;
+    };
+    auto answerNext = [](Seen& seen) {
+        QTimer::singleShot(0, [&seen] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            seen.owner = box->parentWidget();
+            seen.transientFor = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                m->buttons().first()->click();
+            else if (auto* d = qobject_cast<QDialog*>(box))
+                d->accept();
+        });
+    };
+    const std::function<void()> asks[] = {
+        [&] { dialogs.message(MsgKind::Warning, QString::fromUtf8("Код 5 уже существует!")); },
+        [&] { dialogs.confirm(QString::fromUtf8("Вы действительно хотите удалить товар?")); },
+        [&] { dialogs.inputBox(QString::fromUtf8("Найти товар"), QString::fromUtf8("Найти:"), ""); },
+        [&] { dialogs.secretInputBox(QString::fromUtf8("Новый пароль..."), QString::fromUtf8("Пароль:")); },
+    };
+    for (size_t i = 0; i < std::size(asks); ++i) {
+        Seen seen;
+        answerNext(seen);
+        asks[i]();
+        EXPECT_EQ(seen.owner, &editor) << "box " << i;
+        EXPECT_EQ(seen.transientFor, editor.windowHandle()) << "box " << i;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &editor; }))
+            << "box " << i << ": the asking window is the active one again";
+    }
+
+    // With no window active the box still has an owner: the program's main window.
+    editor.hide();
+    main.hide();
+    Seen unowned;
+    answerNext(unowned);
+    dialogs.message(MsgKind::Information, "!");
+    EXPECT_EQ(unowned.owner, &main);
+}
+
+TEST(QtDialogs, BoxesAreWideEnoughForTheirTitles) {
+    QtDialogs dialogs;
+    QList<QPair<QString, int>> seen;
+    auto answerNext = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen << qMakePair(box->windowTitle(), box->width());
+            if (auto* m = qobject_cast<QMessageBox*>(box))
+                m->buttons().first()->click();
+            else
+                box->reject();
+        });
+    };
+    answerNext();
+    dialogs.secretInputBox(QString::fromUtf8("Новый пароль..."), QString::fromUtf8("Пароль:"));
+    answerNext();
+    dialogs.inputBox(QString::fromUtf8("Найти товар"), QString::fromUtf8("Найти:"), "");
+    answerNext();
+    dialogs.warning(QString::fromUtf8("Код 5 уже существует!"));
+    answerNext();
+    dialogs.confirm("?");
+    answerNext();
+    dialogs.showMessage("!");
+    ASSERT_EQ(seen.size(), 5);
+    for (const auto& [title, width] : seen)
+        EXPECT_GE(width, test::titleBarWidth(title)) << title.toStdString();
 }
 
 TEST(Colors, SettingsValuesMapToQtColours) {

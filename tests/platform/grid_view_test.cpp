@@ -209,6 +209,44 @@ TEST(GridView, TypingIntoAMaskedPriceCellGivesTheMaskTexts) {
     EXPECT_EQ(s.grid.cell(3, 3), "   8,  ");
 }
 
+TEST(GridView, OpeningTheEditorNeverChangesAValueTheMaskCannotHold) {
+    // Opened and closed again (Enter, Esc, a move): a value wider than "!9999,99;1", or one
+    // with a sign or letters, is edited without the mask and comes back as it was.
+    const char* values[] = {"12345,00", "100000,00", "-5,00", "1E20", "abc"};
+    for (const char* v : values) {
+        for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Down}) {
+            Sheet s;
+            const QString value = QString::fromUtf8(v);
+            s.grid.setCell(3, 1, value);
+            s.grid.setCurrent(3, 1);
+            s.key(Qt::Key_F2);
+            ASSERT_TRUE(s.view.isEditing());
+            EXPECT_EQ(s.grid.cell(3, 1), value) << v << " while the editor is open";
+            EXPECT_EQ(s.view.editor()->text(), value) << v;
+            s.key(leave);
+            EXPECT_FALSE(s.view.isEditing());
+            EXPECT_EQ(s.grid.cell(3, 1), value) << v << " after key " << leave;
+        }
+    }
+    // A value the mask holds is still edited through it.
+    Sheet s;
+    s.grid.setCell(3, 1, "1234,50");
+    s.grid.setCurrent(3, 1);
+    s.key(Qt::Key_F2);
+    EXPECT_EQ(s.view.editor()->editMask(), "!9999,99;1");
+    EXPECT_EQ(s.grid.cell(3, 1), "1234,50");
+    s.key(Qt::Key_Escape);
+    // And the wide one keeps what the seller types into it unmasked.
+    s.grid.setCell(3, 2, "12345,00");
+    s.grid.setCurrent(3, 2);
+    s.key(Qt::Key_F2);
+    s.key(Qt::Key_End);
+    s.key(Qt::Key_Backspace);
+    s.type("7");
+    s.key(Qt::Key_Return);
+    EXPECT_EQ(s.grid.cell(3, 2), "12345,07");
+}
+
 TEST(GridView, DateMaskShowsItsBlankCharacter) {
     Sheet s;
     s.view.setColumnMask(2, "!99/99/00;1;_");

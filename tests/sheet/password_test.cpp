@@ -68,22 +68,24 @@ TEST(Password, UpgradeReplacesTheClearTextInAnExistingFileOnly) {
     EXPECT_FALSE(QFile::exists(none.programIni()));
 }
 
-TEST(Password, ChangeStoresTheHashAndAnEmptyTextKeepsTheOldOne) {
+TEST(Password, ChangeStoresTheHashAndAnEmptyTextRemovesThePassword) {
     TempHome home;
     Locations loc(home.path());
     writeAll(loc.programIni(), "[Options]\r\nPassword=old\r\n");
 
-    EXPECT_EQ(password::change(loc, "old", ""), "old");
-    EXPECT_EQ(storedIn(loc), "old") << "nothing written";
-
-    const QString now = password::change(loc, "old", QStringLiteral("новый"));
+    const QString now = password::change(loc, QStringLiteral("новый"));
     EXPECT_TRUE(password::verify(now, QStringLiteral("новый")));
     EXPECT_EQ(storedIn(loc), now);
+    EXPECT_FALSE(now.contains(QStringLiteral("новый")));
+
+    EXPECT_EQ(password::change(loc, ""), "");
+    EXPECT_EQ(storedIn(loc), "") << "no password";
+    EXPECT_TRUE(password::verify(storedIn(loc), ""));
 
     // Without the program file the new password is not stored (and no file is made).
     TempHome bare;
     Locations noFile(bare.path());
-    const QString kept = password::change(noFile, "", "x");
+    const QString kept = password::change(noFile, "x");
     EXPECT_TRUE(password::verify(kept, "x"));
     EXPECT_FALSE(QFile::exists(noFile.programIni()));
     EXPECT_EQ(password::readStored(noFile), "");

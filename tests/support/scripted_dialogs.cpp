@@ -23,7 +23,14 @@ void ScriptedDialogs::showMessage(const QString& text) {
 QString ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& preset) {
     inputPresets_ << preset;
     record({ShownDialog::Input, caption + QLatin1Char('|') + prompt});
-    return inputs_.isEmpty() ? preset : inputs_.dequeue();
+    const std::optional<QString> typed = inputs_.isEmpty() ? std::nullopt : inputs_.dequeue();
+    return typed.value_or(preset);
+}
+
+std::optional<QString> ScriptedDialogs::secretInputBox(const QString& caption, const QString& prompt) {
+    inputPresets_ << QString(); // a secret box always starts empty
+    record({ShownDialog::Input, caption + QLatin1Char('|') + prompt});
+    return inputs_.isEmpty() ? std::nullopt : inputs_.dequeue();
 }
 
 std::optional<QString> ScriptedDialogs::openFile(const QString& caption, const QString&, const QString&) {

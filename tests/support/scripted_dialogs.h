@@ -1,6 +1,6 @@
 #pragma once
 // A Dialogs double for tests: records every dialog with its text and answers from queues.
-// An unexpected confirmation answers OK; an unexpected input box returns its preset.
+// An unexpected confirmation answers OK; an unexpected input box is cancelled (returns its preset).
 // onShown, when set, runs for every dialog once it is recorded and before it answers, i.e. while
 // the dialog would be up.
 
@@ -26,6 +26,7 @@ public:
     Answer message(MsgKind kind, const QString& text, MsgButtons buttons = MsgButtons::Ok) override;
     void showMessage(const QString& text) override;
     QString inputBox(const QString& caption, const QString& prompt, const QString& preset) override;
+    std::optional<QString> secretInputBox(const QString& caption, const QString& prompt) override;
     std::optional<QString> openFile(const QString& caption, const QString& dir, const QString& filter) override;
     std::optional<QString> saveFile(const QString& caption, const QString& dir, const QString& filter) override;
     std::optional<WinColor> chooseColor(WinColor initial) override;
@@ -34,6 +35,7 @@ public:
     // Answers for the next dialogs of each sort, used in order.
     void answer(Answer a) { answers_.enqueue(a); }
     void input(const QString& text) { inputs_.enqueue(text); }
+    void cancelInput() { inputs_.enqueue(std::nullopt); } // the next input box is cancelled
     void file(std::optional<QString> path) { files_.enqueue(path); }
     void color(std::optional<WinColor> c) { colors_.enqueue(c); }
     void font(std::optional<FontSpec> f) { fonts_.enqueue(f); }
@@ -61,7 +63,7 @@ private:
     QStringList inputPresets_;
     QList<WinColor> colorPresets_;
     QQueue<Answer> answers_;
-    QQueue<QString> inputs_;
+    QQueue<std::optional<QString>> inputs_; // nothing: Cancel
     QQueue<std::optional<QString>> files_;
     QQueue<std::optional<WinColor>> colors_;
     QQueue<std::optional<FontSpec>> fonts_;

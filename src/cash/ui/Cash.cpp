@@ -47,7 +47,7 @@ void fitWidth(GridView *view) {
     int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < g->colCount(); ++c)
         if (!g->isColHidden(c))
-            width += g->colWidth(c) + 1;
+            width += view->shownColWidth(c) + 1;
     view->setMinimumWidth(width);
 }
 
@@ -159,6 +159,7 @@ void TForm6::createGrids() {
     sgrid1_->setFont(gridFont());
     sgrid1_->setColumnMask(paidcol::Amount, paidOutAmountMask());
     sgrid1_->setTabNavigation(true);
+    sgrid1_->setFitHeadings(true);
     ui->Grid1Layout->addWidget(sgrid1_.get());
     fitWidth(sgrid1_.get());
     sgrid1_->selectCell = [this](int col, int row) { return SGrid1SelectCell(col, row); };
@@ -176,6 +177,7 @@ void TForm6::createGrids() {
     sgrid2_->setColumnMask(debtcol::Amount, debtAmountMask());
     sgrid2_->setColumnMask(debtcol::Today, debtAmountMask());
     sgrid2_->setTabNavigation(true);
+    sgrid2_->setFitHeadings(true);
     ui->Grid2Layout->addWidget(sgrid2_.get());
     fitWidth(sgrid2_.get());
     sgrid2_->selectCell = [this](int col, int row) { return SGrid2SelectCell(col, row); };
@@ -211,13 +213,17 @@ void TForm6::showEvent(QShowEvent *event) {
 }
 
 void TForm6::FormShow() {
-    guarded(services_.dialogs, [&] { LoadPaidOut(paidOutTable_, paidOut_); });
+    guarded(services_.dialogs, [&] {
+        LoadPaidOut(paidOutTable_, paidOut_);
+        paidOutInUse_ = paidOutTable_.recordCount() > 0;
+    });
 }
 
 void TForm6::FormActivate() {
     guarded(services_.dialogs, [&] {
         RecountTotals();
-        paidOutInUse_ = paidOutTable_.recordCount() > 0;
+        if (paidOutTable_.recordCount() > 0)
+            paidOutInUse_ = true;
         ui->PageControl1->setTabVisible(PaidOutTab, paidOutInUse_);
         computeFirstTab();
         readColors();

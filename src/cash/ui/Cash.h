@@ -12,12 +12,13 @@
 //
 // Life of the window: created once (spr6.DBF made when missing and loaded, the paid-out list
 // loaded, the first tab computed) and kept, hidden, until the program ends. Every showing reloads
-// the paid-out list from spr2.DBF; then the window is activated. Activation (FormActivate) runs at
-// every showing and again whenever a window opened from it (the add-debt dialog, the preview)
-// closes: it recounts, decides whether the paid-out list is in use, takes the sheet's sold total
-// as the takings and re-reads the base file's figures, so day fields typed since the last closing
-// give way to the stored ones. Message boxes are not windows of their own in this sense and do not
-// activate it again.
+// the paid-out list from spr2.DBF and decides from its records whether the list is in use; then
+// the window is activated. Activation (FormActivate) runs at every showing and again whenever a
+// window opened from it (the add-debt dialog, the preview) closes: it recounts, marks the list in
+// use when spr2.DBF has records (it never takes back a list the seller started in this showing,
+// which is saved only by closing), takes the sheet's sold total as the takings and re-reads the
+// base file's figures, so day fields typed since the last closing give way to the stored ones.
+// Message boxes are not windows of their own in this sense and do not activate it again.
 //
 // Closing (Esc, "Закрыть", the close box): a first Esc with a cell editor open only leaves the
 // editor; otherwise the [Cash] day keys are written, spr2.DBF (when the list is in use) and
@@ -80,7 +81,7 @@ public:
     QMenuBar *MainMenu1() const { return menu_; }
 
     // ---- handlers, public so that tests run them as the commands do
-    void FormShow();       // reloads the paid-out list from spr2.DBF
+    void FormShow();       // reloads the paid-out list from spr2.DBF, which decides whether it is in use
     void FormActivate();   // see above
     bool FormCloseQuery(); // writes the [Cash] keys; false when that failed
     bool FormClose();      // rewrites spr2.DBF (list in use) and spr6.DBF; false when that failed

@@ -9,6 +9,7 @@
 #include "data/settings.h"
 #include "platform/colors.h"
 #include "platform/grid_view.h"
+#include "platform/text_width.h"
 #include "platform/help.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
@@ -20,6 +21,8 @@
 #include <QPainter>
 #include <QStatusBar>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -140,7 +143,14 @@ void TfmSprEdit::updateEditing() {
 }
 
 void TfmSprEdit::refreshStatus() {
-    statusRow_->setText(QStringLiteral("Текущая строка:  ") + QString::number(grid_.row()));
+    // Wide enough for the largest row number the catalogue has now.
+    const QString caption = QStringLiteral("Текущая строка:  ");
+    const QMargins m = statusRow_->contentsMargins();
+    const int digits = int(QString::number(std::max(grid_.rowCount(), 1)).size());
+    const int needed = textWidth(statusRow_->font(), caption + QString(digits, u'0')) + m.left() + m.right() +
+                       2 * statusRow_->margin();
+    statusRow_->setFixedWidth(std::max(125, needed));
+    statusRow_->setText(caption + QString::number(grid_.row()));
     statusCount_->setText(QStringLiteral("Всего строк:  ") + QString::number(grid_.rowCount() - 1));
 }
 

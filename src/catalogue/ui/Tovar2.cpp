@@ -8,6 +8,7 @@
 #include "platform/colors.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/text_width.h"
 #include "sheet/ui/Find.h"
 
 #include "ui_Tovar2.h"
@@ -51,7 +52,10 @@ TForm2::TForm2(Services& services, SheetLink sheet, TfmSprEdit& editor, QWidget*
     view_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ui->MainLayout->insertWidget(0, view_.get(), 1);
-    setFixedSize(244, 333);
+    // The old size, or wider when the title (with the base's name) needs it; the list widens too.
+    const int width = std::max(244, titleBarWidth(windowTitle()));
+    grid_.setColWidth(ColName, 220 + width - 244);
+    setFixedSize(width, 333);
 
     view_->selectCell = [](int col, int row) { return col == ColName && row >= 1; };
     view_->keyPress = [this](QChar& ch) {

@@ -104,21 +104,32 @@ void TfmFindWindow::remember(Dialogs& dialogs, GridView& view, int column) {
     column_ = column;
 }
 
-void TfmFindWindow::addName(const QString& name) { ui->ListBox1->addItem(name); }
+void TfmFindWindow::addName(const QString& name) {
+    // The first name of the sorted list is current and selected, as the list shows it: Enter
+    // takes it at once, the arrows move on from it.
+    ui->ListBox1->addItem(name);
+    ui->ListBox1->setCurrentRow(0);
+}
 
 void TfmFindWindow::Button1Click() {
-    const QList<QListWidgetItem*> selected = ui->ListBox1->selectedItems();
-    if (selected.isEmpty()) {
+    QListWidgetItem* item = ui->ListBox1->currentItem();
+    if (!item && !ui->ListBox1->selectedItems().isEmpty())
+        item = ui->ListBox1->selectedItems().first();
+    if (!item) {
         if (dialogs_) {
+            // Cleared once the window is active again (changeEvent): until then the window
+            // manager may pass the focus elsewhere on its way back.
             warning_ = true;
             dialogs_->warning(QStringLiteral("Неомходимо выбрать товар!"));
-            warning_ = false;
-            activateWindow();
-            ui->ListBox1->setFocus();
+            if (isVisible()) {
+                raise();
+                activateWindow();
+                ui->ListBox1->setFocus();
+            }
         }
         return;
     }
-    const QString name = selected.first()->text();
+    const QString name = item->text();
     if (view_ && view_->grid()) {
         StringGrid* grid = view_->grid();
         int last = -1;
@@ -143,6 +154,7 @@ void TfmFindWindow::showEvent(QShowEvent* event) {
 
 void TfmFindWindow::hideEvent(QHideEvent* event) {
     // A closed window has lost the focus as well: the next search starts with an empty list.
+    warning_ = false;
     ui->ListBox1->clear();
     QDialog::hideEvent(event);
 }
@@ -151,8 +163,11 @@ void TfmFindWindow::changeEvent(QEvent* event) {
     QDialog::changeEvent(event);
     // Asked of the application, not isActiveWindow(): styles may let a dialog share its owner's
     // activation, and clicking the owner must close this window.
-    if (event->type() == QEvent::ActivationChange && isVisible() && QApplication::activeWindow() != this &&
-        !warning_) {
+    if (event->type() != QEvent::ActivationChange || !isVisible())
+        return;
+    if (QApplication::activeWindow() == this) {
+        warning_ = false;
+    } else if (!warning_) {
         ui->ListBox1->clear();
         hide();
     }

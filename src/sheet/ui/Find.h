@@ -44,9 +44,10 @@ public:
     void remember(Dialogs& dialogs, GridView& view, int column);
     void addName(const QString& name);
 
-    // "OK" or Enter: with no name selected the warning "Неомходимо выбрать товар!" and the window
-    // stays; otherwise the last row of the remembered grid whose cell equals the name exactly
-    // becomes the current row and the window closes.
+    // "OK" or Enter: the current name of the list (the first one until the seller moves) is
+    // chosen: the last row of the remembered grid whose cell equals it exactly becomes the current
+    // row and the window closes. With no name current the warning "Неомходимо выбрать товар!",
+    // and the window stays open.
     void Button1Click();
     void Button2Click(); // "Cancel" or Esc: close
 
@@ -62,7 +63,9 @@ private:
     Dialogs* dialogs_ = nullptr;
     QPointer<GridView> view_;
     int column_ = 0;
-    bool warning_ = false; // the warning box is up: that deactivation does not close the window
+    // The warning box is up, or has just gone and the window is not active again yet: the
+    // deactivations in between do not close the window.
+    bool warning_ = false;
 };
 
 // The program's find window: made on first use, reparented to `owner` when it belongs elsewhere.

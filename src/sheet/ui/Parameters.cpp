@@ -5,6 +5,7 @@
 #include "data/formats.h"
 #include "data/guarded.h"
 #include "data/settings.h"
+#include "sheet/autosave.h"
 #include "sheet/password.h"
 #include "sheet/ui/Password.h"
 
@@ -65,8 +66,14 @@ TForm4::TForm4(Services& services, QWidget* parent)
     const QString interval = settings::readText(program, settings::autosave::Interval.name,
                                                 QString::number(settings::autosave::Interval.def));
     qint64 minutes = settings::autosave::Interval.def;
-    if (!fmt::tryToInteger(interval, minutes) || minutes < ui->SpinEdit1->minimum() ||
-        minutes > ui->SpinEdit1->maximum())
+    const bool readable = fmt::tryToInteger(interval, minutes);
+    // A stored interval longer than the timer can count runs as the longest one: say so.
+    ui->Label6->setVisible(readable && minutes > kLongestAutosaveMinutes);
+    if (ui->Label6->isVisibleTo(this))
+        ui->Label6->setText(QStringLiteral("Интервал %1 мин. слишком велик: автосохранение идёт раз в %2 мин.")
+                                .arg(minutes)
+                                .arg(kLongestAutosaveMinutes));
+    if (!readable || minutes < ui->SpinEdit1->minimum() || minutes > ui->SpinEdit1->maximum())
         minutes = settings::autosave::Interval.def;
     ui->SpinEdit1->setValue(int(minutes));
     ui->CheckBox1->setChecked(settings::read(program, settings::start::Show));
@@ -135,11 +142,12 @@ bool TForm4::saveAndApply() {
 
 void TForm4::Button1Click() {
     guarded(services_.dialogs, [&] {
-        // The box starts empty: the old password is never shown. Cancel (or OK on the empty
-        // text) keeps it.
-        const QString typed =
+        // The box starts empty: the old password is never shown. Cancel keeps it; an empty
+        // text confirmed with OK removes it.
+        const std::optional<QString> typed =
             services_.dialogs.secretInputBox(QStringLiteral("Новый пароль..."), QStringLiteral("Пароль:"));
-        password_ = password::change(services_.locations, password_, typed);
+        if (typed)
+            password_ = password::change(services_.locations, *typed);
     });
 }
 

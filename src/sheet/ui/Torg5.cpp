@@ -9,6 +9,7 @@
 #include "platform/colors.h"
 #include "platform/help.h"
 #include "platform/tray_icon.h"
+#include "sheet/autosave.h"
 #include "sheet/sheet_rules.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
@@ -209,6 +210,14 @@ void TForm1::createGrid() {
     view_->keyPress = [this](QChar& key) { return StringGrid1KeyPress(key); };
     view_->editTextChanged = [this](int col, int row, const QString& text) { StringGrid1SetEditText(col, row, text); };
     view_->keyUp = [this](int, Qt::KeyboardModifiers) { StringGrid1KeyUp(); };
+    // Space types nothing into the sheet: while a cell is being typed the editor takes the key
+    // before the menu's shortcut can, so the product is chosen from here as the menu would.
+    view_->keyDown = [this](int key, Qt::KeyboardModifiers modifiers) {
+        if (key != Qt::Key_Space || (modifiers & ~Qt::KeypadModifier) || !view_->isEditing())
+            return false;
+        N8Click();
+        return true;
+    };
     // A press on a product's name makes its row current (the name column itself is fixed); any
     // click repaints the current row.
     view_->mouseDown = [this](int col, int row, Qt::MouseButton button) {
@@ -347,7 +356,7 @@ void TForm1::FormActivate() {
 // ---------------------------------------------------------------- autosave
 
 void TForm1::setAutosaveInterval(int minutes) {
-    autosaveMinutes_ = std::max(0, minutes);
+    autosaveMinutes_ = autosaveTimerMinutes(minutes);
     applyAutosave();
 }
 
@@ -459,7 +468,7 @@ void TForm1::addProductRow(int at) {
 }
 
 void TForm1::NNewClick() {
-    guarded(services_.dialogs, [&] {
+    const bool added = guarded(services_.dialogs, [&] {
         if (grid_.col() == ColPrice)
             NormalizeCell(grid_);
         const int row = grid_.rowCount();
@@ -469,11 +478,12 @@ void TForm1::NNewClick() {
         view_->setFocus();
         setModified();
     });
-    logEvent(events::ProductAdded);
+    if (added)
+        logEvent(events::ProductAdded);
 }
 
 void TForm1::NInsClick() {
-    guarded(services_.dialogs, [&] {
+    const bool inserted = guarded(services_.dialogs, [&] {
         if (grid_.col() == ColPrice)
             NormalizeCell(grid_);
         // The typed text stays with its row, which moves down; a cell left with nothing typed
@@ -483,7 +493,8 @@ void TForm1::NInsClick() {
         addProductRow(grid_.row());
         setModified();
     });
-    logEvent(events::ProductAdded);
+    if (inserted)
+        logEvent(events::ProductAdded);
 }
 
 void TForm1::NDelClick() {

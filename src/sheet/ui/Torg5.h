@@ -79,8 +79,9 @@ public:
     bool isModified() const { return modified_; }
     void setModified() { modified_ = true; }
 
-    // The autosave timer (Timer1). Interval in minutes, 0 switches it off; enabled at every
-    // activation, switched off by windows that must not be interrupted.
+    // The autosave timer (Timer1). Interval in minutes, 0 switches it off, more than the timer can
+    // count is its longest interval (sheet/autosave.h); enabled at every activation, switched off
+    // by windows that must not be interrupted.
     QTimer* autosaveTimer() const { return timer_; }
     int autosaveMinutes() const { return autosaveMinutes_; }
     void setAutosaveInterval(int minutes);

@@ -82,11 +82,12 @@ TForm3::TForm3(Services& services, QWidget* parent)
         view->setRowSelect(true);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        // Room for the five visible columns with their grid lines, the scroll bar and a fixed
-        // number of lines.
+        view->setFitHeadings(true);
+        // Room for the five visible columns (each as wide as its heading) with their grid lines,
+        // the scroll bar and a fixed number of lines.
         int width = 2 * view->frameWidth() + view->verticalScrollBar()->sizeHint().width();
         for (int c = 0; c < wbcol::Code; ++c)
-            width += kWaybillColumnWidths[std::size_t(c)] + 1;
+            width += view->shownColWidth(c) + 1;
         view->setFixedSize(width, (kVisibleLines + 1) * (kWaybillRowHeight + 1) + 2 * view->frameWidth());
         view->drawCell = [this, view](QPainter& painter, int col, int row, const QRect& rect,
                                       GridView::CellState state) {

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -170,6 +171,16 @@ TEST_F(CashTest, CreationMakesTheNotebookAndShowsTheWindowsParts) {
     loc.clearBase();
     TForm6 plain(services, SheetLink{}, paidOut, [] { return QString("0,00"); });
     EXPECT_EQ(plain.windowTitle(), "Касса");
+}
+
+TEST_F(CashTest, GridHeadingsShowWhole) {
+    showWindow();
+    EXPECT_EQ(debts().cell(debtcol::Received, 0), "Получено");
+    EXPECT_EQ(test::cutHeadings(form->SGrid2()), QStringList());
+    EXPECT_EQ(test::cutHeadings(form->SGrid1()), QStringList());
+    // The widened columns still fit the window: the lists never scroll sideways.
+    EXPECT_FALSE(form->SGrid2()->horizontalScrollBar()->isVisible());
+    EXPECT_EQ(form->debtGrid().colWidth(debtcol::Received), 55) << "the grid keeps its own widths";
 }
 
 TEST_F(CashTest, WorkedExampleOnTheFirstTab) {
@@ -338,6 +349,84 @@ TEST_F(CashTest, StartingTheListShowsItsTabAndClosingSavesIt) {
     form->show();
     EXPECT_TRUE(form->paidOutInUse());
     EXPECT_EQ(out().rowTexts(2), (QStringList{"12,00", "мусор"}));
+}
+
+TEST_F(CashTest, ListStartedThisSessionSurvivesAddingADebt) {
+    // spr2.DBF empty: F4 → OK, one payment typed, then a debt added on the notebook tab.
+    showWindow();
+    dialogs.answer(Answer::Ok);
+    key(Qt::Key_F4);
+    ASSERT_EQ(tabs()->currentIndex(), int(TForm6::PaidOutTab));
+    out().setCurrent(paidcol::Amount, 1);
+    form->SGrid1()->setFocus();
+    type("75,00");
+    key(Qt::Key_Tab);
+    type("аренда");
+    key(Qt::Key_Return);
+    key(Qt::Key_F4);
+    ASSERT_EQ(tabs()->currentIndex(), int(TForm6::DebtTab));
+    {
+        ModalSteps steps;
+        steps.then<TForm11>([](TForm11 *d) {
+            child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("20");
+            d->Button1Click();
+        });
+        key(Qt::Key_F2);
+    }
+    EXPECT_EQ(debts().cell(debtcol::Amount, 1), "20,00");
+    EXPECT_TRUE(form->paidOutInUse()) << "activation after the dialog keeps the list the seller started";
+    EXPECT_TRUE(tabs()->isTabVisible(TForm6::PaidOutTab));
+    EXPECT_EQ(label("Label5"), "95,00") << "the payment and today's debt";
+
+    form->close();
+    EXPECT_EQ(paidOutOnDisk(), (QList<QStringList>{{"75", "аренда"}}));
+
+    // A later showing decides from the table again: the saved list is in use.
+    form->show();
+    EXPECT_TRUE(form->paidOutInUse());
+}
+
+TEST_F(CashTest, OpeningAmountEditorsLeavesWideAmountsAsTheyAre) {
+    // Amounts wider than their masks ("!99999,99;1" paid out, "!9999,99;1" repaid today).
+    addPaidOut(123456, "ремонт");
+    writeDebts({{"20000,00", "7655,00", "12345,00", "12345,00", "Иванов", "01.03.26", "0", "1"}});
+    showWindow();
+    form->close();
+    const QByteArray paidBefore = test::readAll(base + "/" + tables::kPaidOut);
+    const QByteArray debtsBefore = test::readAll(base + "/" + tables::kDebts);
+
+    showWindow();
+    tabs()->setCurrentIndex(TForm6::PaidOutTab);
+    ASSERT_TRUE(form->SGrid1()->moveTo(paidcol::Amount, 1));
+    for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape}) {
+        form->SGrid1()->setFocus();
+        key(Qt::Key_Return); // F2 is "Добавить" here
+        ASSERT_TRUE(form->SGrid1()->isEditing());
+        key(leave);
+    }
+    EXPECT_EQ(out().cell(paidcol::Amount, 1), "123456,00");
+    tabs()->setCurrentIndex(TForm6::DebtTab);
+    ASSERT_TRUE(form->SGrid2()->moveTo(debtcol::Today, 1));
+    for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape}) {
+        form->SGrid2()->setFocus();
+        key(Qt::Key_Return);
+        ASSERT_TRUE(form->SGrid2()->isEditing());
+        key(leave);
+    }
+    EXPECT_EQ(debts().cell(debtcol::Today, 1), "12345,00");
+    form->close();
+    ASSERT_FALSE(form->isVisible());
+    EXPECT_EQ(test::readAll(base + "/" + tables::kPaidOut), paidBefore);
+    EXPECT_EQ(test::readAll(base + "/" + tables::kDebts), debtsBefore);
+}
+
+TEST_F(CashTest, ActivationSetsTheFlagWhenTheTableHasRecords) {
+    showWindow();
+    ASSERT_FALSE(form->paidOutInUse());
+    addPaidOut(10, "вывоз"); // written while the window is up
+    form->FormActivate();
+    EXPECT_TRUE(form->paidOutInUse());
+    EXPECT_TRUE(tabs()->isTabVisible(TForm6::PaidOutTab));
 }
 
 TEST_F(CashTest, ListWithRecordsIsShownAndReloadedAtEveryShowing) {

@@ -236,10 +236,36 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
     e->workingCopy().setCurrent(1, 5);
     EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->text(), "Текущая строка:  5");
     EXPECT_EQ(child<QLabel>(e, "StatusPanel1")->text(), "Всего строк:  41");
-    EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->width(), 125);
+    EXPECT_GE(child<QLabel>(e, "StatusPanel0")->width(), 125);
     e->NAddClick();
     EXPECT_EQ(child<QLabel>(e, "StatusPanel0")->text(), "Текущая строка:  42");
     EXPECT_EQ(child<QLabel>(e, "StatusPanel1")->text(), "Всего строк:  42");
+}
+
+TEST_F(CatalogueWindows, StatusBarShowsTheRowNumberWhole) {
+    TfmSprEdit* e = showEditor();
+    auto* row = child<QLabel>(e, "StatusPanel0");
+    for (int rows : {42, 1001, 20001}) {
+        SCOPED_TRACE(rows);
+        work().setRowCount(rows);
+        work().setCurrent(catcol::Name, rows - 1);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(row->text(), "Текущая строка:  " + QString::number(rows - 1));
+        EXPECT_TRUE(test::showsWhole(row)) << row->width();
+        EXPECT_TRUE(test::showsWhole(child<QLabel>(e, "StatusPanel1")));
+    }
+}
+
+TEST_F(CatalogueWindows, ChooserTitleShowsWhole) {
+    // A long base name, as the chooser's title carries it.
+    loc.setBase(QStringLiteral("Информационная база #1"), base);
+    TForm2* chooser = cat->ensureChooser();
+    chooser->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(chooser));
+    EXPECT_EQ(chooser->windowTitle(), "Список товаров: Информационная база #1");
+    EXPECT_GE(chooser->width(), test::titleBarWidth(chooser->windowTitle()));
+    EXPECT_TRUE(test::cutHeadings(chooser->StrGrid1()).isEmpty());
+    chooser->hide();
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -266,6 +292,35 @@ TEST_F(CatalogueWindows, FlagsAreRebuiltAtEveryShowAndClosingSaves) {
     EXPECT_EQ(column(work(), catcol::InSheet), flags) << "codes are matched as exact texts";
     EXPECT_EQ(work().row(), 7) << "the working copy keeps its cursor between openings";
     EXPECT_EQ(work().col(), catcol::Name);
+}
+
+TEST_F(CatalogueWindows, OpeningThePriceEditorLeavesAWidePriceAsItIs) {
+    // Prices wider than the cell's mask "!9999,99;1", stored by an earlier closing.
+    TfmSprEdit* e = showEditor();
+    const int wide = rowOf("7"), wider = rowOf("8");
+    work().setCell(catcol::Price, wide, QStringLiteral("12345,00"));
+    work().setCell(catcol::Price, wider, QStringLiteral("100000,00"));
+    e->NExitClick();
+    ASSERT_FALSE(e->isVisible());
+    const QByteArray before = test::readAll(base + "/" + tables::kCatalogue);
+
+    // The seller opens the price editor on each and leaves it: by Enter, by Esc, by moving on.
+    showEditor();
+    for (int row : {wide, wider}) {
+        for (Qt::Key leave : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_Up}) {
+            ASSERT_TRUE(view()->moveTo(catcol::Price, row));
+            view()->setFocus();
+            QTest::keyClick(view(), Qt::Key_Return); // F2 is "Добавить" here
+            ASSERT_TRUE(view()->isEditing());
+            QTest::keyClick(QApplication::focusWidget(), leave);
+            EXPECT_FALSE(view()->isEditing());
+        }
+    }
+    EXPECT_EQ(work().cell(catcol::Price, wide), "12345,00");
+    EXPECT_EQ(work().cell(catcol::Price, wider), "100000,00");
+    e->NExitClick();
+    ASSERT_FALSE(e->isVisible());
+    EXPECT_EQ(test::readAll(base + "/" + tables::kCatalogue), before) << "SPR.DBF is byte for byte as it was";
 }
 
 TEST_F(CatalogueWindows, CloseBoxRefusesADuplicateCodeAndSavesOtherwise) {
@@ -586,7 +641,8 @@ TEST_F(CatalogueWindows, ChooserListSortedFlaggedAndChoosingWritesNameAndCode) {
     }
     TForm2* chooser = cat->ensureChooser();
     EXPECT_EQ(chooser->windowTitle(), "Список товаров: Демо");
-    EXPECT_EQ(chooser->size(), QSize(244, 333));
+    EXPECT_EQ(chooser->height(), 333);
+    EXPECT_GE(chooser->width(), 244) << "wider when the title needs it";
     chooser->show();
     ASSERT_EQ(chooser->productCount(), 47);
     const QStringList names = column(chooser->list(), TForm2::ColName);

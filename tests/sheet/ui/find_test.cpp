@@ -9,6 +9,7 @@
 #include "support/widgets.h"
 
 #include <QApplication>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
@@ -184,7 +185,7 @@ TEST(FindWindow, ChoosingWithoutASelectionWarnsAndStays) {
     FindInGrid(dialogs, *s.view, 0, {});
     TfmFindWindow* w = ExistingFindWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
-    findList()->clearSelection();
+    findList()->setCurrentItem(nullptr);
     QTest::keyClick(findList(), Qt::Key_Return);
     EXPECT_EQ(dialogs.texts(), QStringList{kChoose});
     EXPECT_EQ(dialogs.shown().last().kind, ShownDialog::Warning);
@@ -207,6 +208,48 @@ TEST(FindWindow, ChoosingWithoutASelectionWarnsAndStays) {
     EXPECT_EQ(s.grid.row(), 4);
 }
 
+TEST(FindWindow, OneNameIsChosenFromTheKeyboard) {
+    // The common case: one longer name. The list has the focus and its name is selected, so
+    // Enter chooses it at once; Down, Up, Home and End keep it selected as in any list.
+    const struct {
+        std::vector<Qt::Key> keys;
+    } cases[] = {{{}}, {{Qt::Key_Down}}, {{Qt::Key_Up}}, {{Qt::Key_Home}}, {{Qt::Key_Down, Qt::Key_Up, Qt::Key_End}}};
+    for (const auto& c : cases) {
+        Sheet s({"Хлеб", "Кефир", "Молоко топлёное", "Чай"});
+        ScriptedDialogs dialogs;
+        dialogs.input(QStringLiteral("мол"));
+        FindInGrid(dialogs, *s.view, 0, {});
+        TfmFindWindow* w = ExistingFindWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+        EXPECT_EQ(QApplication::focusWidget(), findList());
+        for (Qt::Key k : c.keys) {
+            QTest::keyClick(findList(), k);
+            EXPECT_EQ(findList()->selectedItems().size(), 1) << "after key " << k;
+        }
+        QTest::keyClick(findList(), Qt::Key_Return);
+        EXPECT_TRUE(dialogs.texts().isEmpty());
+        EXPECT_EQ(s.grid.row(), 3);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+TEST(FindWindow, DownAndUpMoveTheSelectionThroughSeveralNames) {
+    Sheet s(kDairy);
+    ScriptedDialogs dialogs;
+    dialogs.input(QStringLiteral("мол"));
+    FindInGrid(dialogs, *s.view, 0, {});
+    TfmFindWindow* w = ExistingFindWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    EXPECT_EQ(findList()->currentRow(), 0);
+    QTest::keyClick(findList(), Qt::Key_Down);
+    QTest::keyClick(findList(), Qt::Key_Down);
+    QTest::keyClick(findList(), Qt::Key_Up);
+    ASSERT_EQ(findList()->selectedItems().size(), 1);
+    EXPECT_EQ(findList()->selectedItems().first()->text(), "Молоко 3,2%");
+    QTest::keyClick(findList(), Qt::Key_Return);
+    EXPECT_EQ(s.grid.row(), 5);
+}
+
 TEST(FindWindow, TheWarningBoxDoesNotCloseTheWindow) {
     // With real message boxes: the warning takes the focus from the find window for a while.
     Sheet s(kDairy);
@@ -217,17 +260,47 @@ TEST(FindWindow, TheWarningBoxDoesNotCloseTheWindow) {
     w->show();
     w->activateWindow();
     ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    findList()->setCurrentItem(nullptr); // no name current: the warning
     QString boxText;
+    QWidget* boxOwner = nullptr;
     QTimer::singleShot(50, [&] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
             boxText = box->text();
+            boxOwner = box->parentWidget();
             box->buttons().first()->click();
         }
     });
     w->Button1Click();
     EXPECT_EQ(boxText, kChoose);
+    EXPECT_EQ(boxOwner, w) << "the box belongs to the find window, which gets the focus back";
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(listed(), QStringList{"Молоко"});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+
+    // Once active again, losing the focus closes it as before.
+    s.window.activateWindow();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w->isVisible(); }));
+}
+
+TEST(FindWindow, StaysUpAfterTheRealSearchBoxCloses) {
+    // The "Найти товар" box gives the focus back when it closes; the find window shown right
+    // after it must keep the focus and stay open.
+    Sheet s(kDairy);
+    QtDialogs dialogs(&s.window);
+    QTimer::singleShot(0, [] {
+        if (auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget())) {
+            box->setTextValue(QStringLiteral("мол"));
+            box->accept();
+        }
+    });
+    FindInGrid(dialogs, *s.view, 0, {});
+    TfmFindWindow* w = ExistingFindWindow();
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == w; }));
+    QTest::qWait(50);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(listed().size(), 3);
+    w->Button2Click();
 }
 
 TEST(FindWindow, LosingTheFocusEmptiesTheListAndCloses) {

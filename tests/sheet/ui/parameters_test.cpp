@@ -195,6 +195,25 @@ TEST_F(Params, CreationShowsTheStoredValuesInTheirFormats) {
     EXPECT_FALSE(QFile::exists(loc.programIni()));
 }
 
+TEST_F(Params, AnIntervalTheTimerCannotCountIsToldInTheDialog) {
+    const struct {
+        const char* stored;
+        bool told;
+    } cases[] = {{"7", false}, {"99", false}, {"35791", false}, {"35792", true}, {"50000", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        program().writeString("AutoSave", "Interval", c.stored);
+        TForm4 dlg(services);
+        auto* note = child<QLabel>(&dlg, "Label6");
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(note->isVisibleTo(&dlg), c.told);
+        if (c.told) {
+            EXPECT_EQ(note->text(), QStringLiteral("Интервал %1 мин. слишком велик: автосохранение идёт раз в 35791 мин.")
+                                        .arg(QString::fromLatin1(c.stored)));
+        }
+    }
+}
+
 TEST_F(Params, ParametersDialogLooksAsItShould) {
     TForm4 dlg(services);
     EXPECT_EQ(dlg.windowTitle(), "Параметры...");
@@ -348,7 +367,8 @@ TEST_F(Params, NewPasswordBoxStartsEmptyAndStoresAHash) {
     TForm4 dlg(services);
     ASSERT_EQ(dlg.password(), "old");
 
-    // Cancelled (the box returns its empty preset): the old password stays, nothing is written.
+    // Cancelled: the old password stays, nothing is written.
+    script.cancelInput();
     dlg.Button1Click();
     EXPECT_EQ(script.inputPresets(), QStringList{""}) << "the old password is never shown";
     EXPECT_EQ(script.shown().last().text, "Новый пароль...|Пароль:");
@@ -367,6 +387,37 @@ TEST_F(Params, NewPasswordBoxStartsEmptyAndStoresAHash) {
     dlg.show();
     child<QPushButton>(&dlg, "Button3")->click();
     EXPECT_TRUE(password::verify(stored(), QStringLiteral("Секрет")));
+}
+
+TEST_F(Params, AnEmptyNewPasswordConfirmedWithOkRemovesIt) {
+    setStored(password::hash("pw"));
+    TForm4 dlg(services);
+
+    script.cancelInput();
+    dlg.Button1Click();
+    EXPECT_TRUE(password::verify(stored(), "pw")) << "Cancel keeps it";
+
+    script.input(QString());
+    dlg.Button1Click();
+    EXPECT_EQ(stored(), "") << "no password";
+    EXPECT_EQ(dlg.password(), "");
+    EXPECT_EQ(test::readAll(loc.programIni()).count("Password="), 1);
+
+    // The password dialog now lets an empty entry pass, and nothing else.
+    TPasswordDlg ask(services);
+    ask.show();
+    child<QLineEdit>(&ask, "Password")->setText("pw");
+    ask.OKBtnClick();
+    EXPECT_TRUE(ask.isVisible());
+    child<QLineEdit>(&ask, "Password")->setText("");
+    ask.OKBtnClick();
+    EXPECT_FALSE(ask.isVisible());
+
+    // A new one is stored as its hash again.
+    script.input(QStringLiteral("новый"));
+    dlg.Button1Click();
+    EXPECT_TRUE(stored().startsWith("$argon2"));
+    EXPECT_TRUE(password::verify(stored(), QStringLiteral("новый")));
 }
 
 TEST_F(Params, NewPasswordIsNotStoredWithoutAProgramFile) {

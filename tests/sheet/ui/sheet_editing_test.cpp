@@ -1,6 +1,7 @@
 // Working in the stock sheet: typing into the grid and leaving cells, the row commands, the
 // window's activation, the autosave, the two-step Esc and the windows reached from the sheet.
 #include "sheet/ui/Torg5.h"
+#include "catalogue/ui/Tovar2.h"
 
 #include "app/info_base.h"
 #include "app/ui/app_windows.h"
@@ -412,6 +413,52 @@ TEST_F(SheetEditing, DeletingTheOnlyRowDoesNothingAndAsksNothing) {
     EXPECT_EQ(journal(), journalBefore);
 }
 
+TEST_F(SheetEditing, SpaceWhileAQuantityIsTypedOpensTheChooser) {
+    open();
+    activate();
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "while typing" : "on the cell");
+        ASSERT_TRUE(view->moveTo(ColIncomingQty, 2));
+        view->setFocus();
+        if (editing) {
+            type("3");
+            ASSERT_TRUE(view->isEditing());
+        }
+        bool chooserShown = false;
+        {
+            ModalSteps steps;
+            steps.then<TForm2>([&](TForm2* c) {
+                chooserShown = true;
+                c->btExitClick();
+            });
+            // The key goes where the seller's key would: the cell editor while typing.
+            QWidget* target = view->isEditing() ? static_cast<QWidget*>(view->editor()) : view;
+            QTest::keyClick(target, Qt::Key_Space);
+        }
+        EXPECT_TRUE(chooserShown);
+        EXPECT_EQ(cell(ColIncomingQty, 2), editing ? "3" : "25") << "the typed quantity stays";
+    }
+    const QStringList j = journal();
+    EXPECT_EQ(j.count("Открыт список товаров"), 2);
+}
+
+TEST_F(SheetEditing, FailedAddOrInsertWritesNoJournalEntry) {
+    // A price cell that holds no number cannot be normalised: the command stops with the error.
+    open();
+    for (const char* cmd : {"Д&обавить товар в конец", "В&ставить товар"}) {
+        dialogs.clear();
+        ASSERT_TRUE(view->moveTo(ColPrice, 2));
+        g().setCell(ColPrice, 2, "1,2,3");
+        const QStringList journalBefore = journal();
+        command(cmd);
+        EXPECT_EQ(dialogs.shown().size(), 1) << cmd;
+        EXPECT_EQ(dialogs.shown().value(0).kind, ShownDialog::Error) << cmd;
+        EXPECT_EQ(g().rowCount(), kDemoProducts + 1) << cmd << ": no row";
+        EXPECT_EQ(journal(), journalBefore) << cmd;
+        g().setCell(ColPrice, 2, "31,00");
+    }
+}
+
 TEST_F(SheetEditing, RowCommandsWriteNoJournalEntryWithTheirOptionsOff) {
     open("[EventList]\r\nEvent11=0\r\nEvent12=0\r\n");
     const QStringList journalBefore = journal();
@@ -514,6 +561,23 @@ TEST_F(SheetEditing, ActivationWithoutAProgramFileKeepsTwoMinutes) {
     form->FormActivate();
     EXPECT_EQ(form->autosaveTimer()->interval(), 2 * 60000);
     EXPECT_TRUE(form->autosaveTimer()->isActive());
+}
+
+TEST_F(SheetEditing, AnIntervalBeyondTheTimersRangeIsClamped) {
+    // 35791 minutes is the longest interval a timer of milliseconds in an int can count.
+    open();
+    const struct {
+        const char* stored;
+        int minutes;
+    } cases[] = {{"99", 99}, {"35791", 35791}, {"35792", 35791}, {"50000", 35791}, {"2000000", 35791}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        writeAll(locations.programIni(), "[AutoSave]\r\nInterval=" + QByteArray(c.stored) + "\r\n");
+        form->FormActivate();
+        EXPECT_EQ(form->autosaveMinutes(), c.minutes);
+        EXPECT_EQ(form->autosaveTimer()->interval(), c.minutes * 60000);
+        EXPECT_TRUE(form->autosaveTimer()->isActive());
+    }
 }
 
 TEST_F(SheetEditing, AutosaveWithIntervalZeroNeverRuns) {

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -226,6 +227,10 @@ TEST_F(WaybillWindow, GridsShowTheirLinesAndTotals) {
     EXPECT_TRUE(w.page(0).grid->rowSelect());
     EXPECT_FALSE(w.page(0).grid->editingEnabled());
     EXPECT_EQ(last.col(), 1) << "the cursor starts in the name column";
+    for (int p = 0; p < 2; ++p) {
+        EXPECT_EQ(test::cutHeadings(w.page(p).grid), QStringList()) << "page " << p;
+        EXPECT_EQ(w.page(p).grid->horizontalScrollBar()->maximum(), 0) << "no sideways scrolling";
+    }
     dialogs.answer(Answer::Cancel);
     w.close();
 }
