@@ -13,7 +13,7 @@
 #include "sheet/sheet_table.h"
 #include "support/temp_home.h"
 
-#include "data/dbf_builder.h"
+#include "support/dbf_builder.h"
 
 #include <QDir>
 #include <QFile>

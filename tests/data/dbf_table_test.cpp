@@ -2,7 +2,7 @@
 
 #include "data/codec.h"
 #include "data/errors.h"
-#include "dbf_builder.h"
+#include "support/dbf_builder.h"
 #include "support/temp_home.h"
 
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "data/dbf_table.h"
 #include "data/decimal.h"
 #include "data/errors.h"
-#include "data/dbf_builder.h"
+#include "support/dbf_builder.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>

@@ -7,6 +7,7 @@
 #include "data/ini_file.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -28,12 +29,7 @@ void PrintTo(const Entry& e, std::ostream* os) {
 
 // A base in a temporary program directory with an empty journal; the clock stands at
 // 14.03.2026 10:30:00.
-struct Base {
-    TempHome home;
-    Locations locations{home.path()};
-    ScriptedDialogs dialogs;
-    MockClock clock;
-    Services services{locations, dialogs, clock};
+struct Base : test::ScriptedServices {
 
     Base() { DbfTable::create(home.path(), tables::kJournal, tables::journalFields()); }
 
@@ -60,7 +56,7 @@ struct Base {
             out << e.date;
         return out;
     }
-    IniFile ini() const { return IniFile(locations.programIni()); }
+    IniFile ini() const { return IniFile(loc.programIni()); }
 };
 
 } // namespace
@@ -80,9 +76,9 @@ TEST(EventOptions, WithoutTheProgramFileEveryOptionIsOnForTwoDays) {
     Base b;
     EventOptions o;
     o.set(4, false);
-    o.load(b.locations);
+    o.load(b.loc);
     EXPECT_FALSE(o.isOn(4)) << "a missing file changes nothing";
-    EXPECT_FALSE(QFile::exists(b.locations.programIni())) << "reading does not create the file";
+    EXPECT_FALSE(QFile::exists(b.loc.programIni())) << "reading does not create the file";
 
     EventOptions fresh;
     for (int i = 0; i < EventOptions::kCount; ++i)
@@ -94,19 +90,19 @@ TEST(EventOptions, WithoutTheProgramFileEveryOptionIsOnForTwoDays) {
 
 TEST(EventOptions, LoadReadsTheFileAndMissingKeysTakeTheirDefaults) {
     Base b;
-    writeAll(b.locations.programIni(), "[EventList]\r\nEvent3=0\r\nevent12=0\r\nPeriod=7\r\n");
+    writeAll(b.loc.programIni(), "[EventList]\r\nEvent3=0\r\nevent12=0\r\nPeriod=7\r\n");
     EventOptions o;
     o.set(5, false); // not in the file: back to its default
-    o.load(b.locations);
+    o.load(b.loc);
     for (int i = 0; i < EventOptions::kCount; ++i)
         EXPECT_EQ(o.isOn(i), i != 3 && i != 12) << i;
     EXPECT_EQ(o.period(), 7);
 
-    writeAll(b.locations.programIni(), "[EventList]\r\nPeriod=abc\r\n");
-    o.load(b.locations);
+    writeAll(b.loc.programIni(), "[EventList]\r\nPeriod=abc\r\n");
+    o.load(b.loc);
     EXPECT_EQ(o.period(), 2) << "an unreadable period is the default";
-    writeAll(b.locations.programIni(), "[EventList]\r\nPeriod=250\r\n");
-    o.load(b.locations);
+    writeAll(b.loc.programIni(), "[EventList]\r\nPeriod=250\r\n");
+    o.load(b.loc);
     EXPECT_EQ(o.period(), 99) << "the period field holds 0..99";
 }
 
@@ -116,15 +112,15 @@ TEST(EventOptions, SaveWritesEveryOptionAndThePeriodInOrder) {
     o.set(0, false);
     o.set(7, false);
     o.setPeriod(0);
-    o.save(b.locations);
+    o.save(b.loc);
     QByteArray expected = "[EventList]\r\n";
     for (int i = 0; i < EventOptions::kCount; ++i)
         expected += "Event" + QByteArray::number(i) + "=" + (i == 0 || i == 7 ? "0" : "1") + "\r\n";
     expected += "Period=0\r\n";
-    EXPECT_EQ(readAll(b.locations.programIni()), expected);
+    EXPECT_EQ(readAll(b.loc.programIni()), expected);
 
     EventOptions back;
-    back.load(b.locations);
+    back.load(b.loc);
     EXPECT_FALSE(back.isOn(0));
     EXPECT_FALSE(back.isOn(7));
     EXPECT_TRUE(back.isOn(8));
@@ -263,7 +259,7 @@ TEST(StartJournal, ReadsTheOptionsFromTheFile) {
     for (int i = 0; i < EventOptions::kCount; ++i)
         ini += "Event" + QByteArray::number(i) + "=0\r\n";
     ini += "Period=0\r\n";
-    writeAll(b.locations.programIni(), ini);
+    writeAll(b.loc.programIni(), ini);
     b.add(b.daysAgo(1));
     b.add(b.daysAgo(0));
     EventOptions o;
@@ -275,7 +271,7 @@ TEST(StartJournal, ReadsTheOptionsFromTheFile) {
 
 TEST(StartJournal, AnEmptyJournalWithTheStartOffStaysEmpty) {
     Base b;
-    writeAll(b.locations.programIni(), "[EventList]\r\nEvent0=0\r\n");
+    writeAll(b.loc.programIni(), "[EventList]\r\nEvent0=0\r\n");
     EventOptions o;
     StartJournal(b.services, o);
     EXPECT_TRUE(b.entries().isEmpty());
@@ -299,7 +295,7 @@ TEST(JournalGrid, LoadShowsEveryEntryBelowTheHeadings) {
 
     grid.setRowCount(9);
     grid.setCell(2, 5, "stale");
-    LoadJournal(b.locations, grid);
+    LoadJournal(b.loc, grid);
     EXPECT_EQ(grid.rowCount(), 4);
     EXPECT_EQ(grid.rowTexts(1), (QStringList{"13.03.2026", "9:00:00", "Открыта касса"}));
     EXPECT_EQ(grid.rowTexts(2), (QStringList{"14.03.2026", "9:00:00", "Закрыта касса"}));
@@ -313,7 +309,7 @@ TEST(ClearJournal, RecreatesTheTableEmptyWithItsFields) {
     const QList<FieldDef> fields = {fields::text("Date", 30), fields::text("Time", 30), fields::text("Event", 80)};
     DbfTable::create(b.home.path(), "spr3.dbf", fields);
     b.add(b.daysAgo(0));
-    ClearJournal(b.locations);
+    ClearJournal(b.loc);
     DbfTable t;
     t.open(b.home.path(), tables::kJournal);
     EXPECT_EQ(t.recordCount(), 0);
@@ -329,6 +325,6 @@ TEST(ClearJournal, RecreatesTheTableEmptyWithItsFields) {
 TEST(ClearJournal, LeavesABrokenTableAlone) {
     Base b;
     writeAll(b.home.file("SPR3.DBF"), "not a table");
-    EXPECT_THROW(ClearJournal(b.locations), TableError);
+    EXPECT_THROW(ClearJournal(b.loc), TableError);
     EXPECT_EQ(readAll(b.home.file("SPR3.DBF")), "not a table");
 }

@@ -13,6 +13,7 @@
 #include "sheet/sheet_table.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -32,12 +33,7 @@ const QStringList kRowB = {"Батон", "3",     "30,00", "10,00", "0",   "0,00
 
 // A base in a separate directory (so the base file is not the program file), with the journal,
 // a paid-out list of two records and a debt notebook of one new and one older debt.
-struct NewDayTest : ::testing::Test {
-    TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    MockClock clock;
-    Services services{loc, dialogs, clock};
+struct NewDayTest : ::testing::Test, test::ScriptedServices {
     EventOptions options;
 
     StringGrid sheet{sheetcol::Count, 3, 1, 1};

@@ -2,7 +2,8 @@
 #include "sheet/sheet_table.h"
 
 #include "data/base_tables.h"
-#include "data/dbf_builder.h"
+#include "support/dbf_builder.h"
+#include "support/sheet_on_disk.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "support/temp_home.h"
@@ -91,16 +92,6 @@ std::vector<DbfField> oldFields13() {
 void writeTable(const QString& dir, const DbfBuilder& b) { writeAll(QDir(dir).filePath("1.DBF"), b.build()); }
 
 QStringList row(const StringGrid& g, int r) { return g.rowTexts(r); }
-
-// Loads the sheet file from disk into a fresh grid (the table must be in the current layout).
-StringGrid reload(const QString& dir) {
-    DbfTable sheet, catalogue;
-    sheet.open(dir, tables::kSheet);
-    StringGrid g;
-    NullProgress gauge;
-    LoadSheet(sheet, catalogue, g, gauge);
-    return g;
-}
 
 std::vector<qint64> p7Values(const QString& dir) {
     DbfTable t;
@@ -241,7 +232,7 @@ TEST(LoadSheet, ThirteenFieldTableIsUpgradedWithCatalogueNames) {
 
     // The next save makes the table hold the sheet's two products only.
     SaveSheet(sheet, grid);
-    const StringGrid again = reload(home.path());
+    const StringGrid again = test::sheetOnDisk(home.path());
     ASSERT_EQ(again.rowCount(), 3);
     EXPECT_EQ(row(again, 1), row(grid, 1));
     EXPECT_EQ(row(again, 2), row(grid, 2));
@@ -272,7 +263,7 @@ TEST(LoadSheet, FifteenFieldTableGainsNamesAndKeepsOutgoing) {
     EXPECT_EQ(sheet.fieldCount(), 16);
 
     // Loading again reads the current layout directly.
-    const StringGrid again = reload(home.path());
+    const StringGrid again = test::sheetOnDisk(home.path());
     EXPECT_EQ(row(again, 1), row(grid, 1));
     EXPECT_EQ(row(again, 2), row(grid, 2));
 }
@@ -441,7 +432,7 @@ TEST_F(SaveSheetTest, RewritesEveryRowInGridOrder) {
     SaveSheet(sheet, grid);
     EXPECT_FALSE(sheet.isModified());
 
-    const StringGrid disk = reload(home.path());
+    const StringGrid disk = test::sheetOnDisk(home.path());
     ASSERT_EQ(disk.rowCount(), 4);
     EXPECT_EQ(row(disk, 1), row(grid, 1));
     EXPECT_EQ(row(disk, 2), row(grid, 2));
@@ -455,7 +446,7 @@ TEST_F(SaveSheetTest, MoreRowsAppendFewerRowsRemoveFromTheEnd) {
     grid.setRowTexts(5, {"Сметана", "1", "89,00", "89,00", "0", "0,00", "0", "0,00", "0", "0,00", "1", "89,00", "5",
                          "0", "0"});
     SaveSheet(sheet, grid);
-    StringGrid disk = reload(home.path());
+    StringGrid disk = test::sheetOnDisk(home.path());
     ASSERT_EQ(disk.rowCount(), 6);
     for (int r = 1; r < 6; ++r)
         EXPECT_EQ(row(disk, r), row(grid, r)) << "row " << r;
@@ -466,7 +457,7 @@ TEST_F(SaveSheetTest, MoreRowsAppendFewerRowsRemoveFromTheEnd) {
     grid.deleteRow(1);
     grid.setRowCount(3);
     SaveSheet(sheet, grid);
-    disk = reload(home.path());
+    disk = test::sheetOnDisk(home.path());
     ASSERT_EQ(disk.rowCount(), 3);
     EXPECT_EQ(disk.cell(0, 1), "Молоко");
     EXPECT_EQ(disk.cell(0, 2), "Кефир");

@@ -28,15 +28,6 @@ TempHome::~TempHome() {
     restore("XDG_DATA_HOME", oldData_);
 }
 
-QString TempHome::copyFixture(const QString& fixture, const QString& as) const {
-    const QString src = QStringLiteral(TORGAL_FIXTURES_DIR "/") + fixture;
-    const QString dst = file(as.isEmpty() ? QFileInfo(fixture).fileName() : as);
-    QFile::remove(dst);
-    EXPECT_TRUE(QFile::copy(src, dst)) << "cannot copy fixture " << src.toStdString();
-    QFile::setPermissions(dst, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
-    return dst;
-}
-
 ScopedEnv::ScopedEnv(const char* name, const QString& value) : name_(name), old_(qgetenv(name)) {
     if (value.isNull())
         qunsetenv(name);

@@ -18,8 +18,6 @@ public:
 
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
-    // Copies a fixture file of tests/fixtures into the directory (optionally under another name).
-    QString copyFixture(const QString& fixture, const QString& as = {}) const;
 
 private:
     QTemporaryDir dir_;

@@ -1,7 +1,7 @@
 // The torgal-base tool as users and scripts run it.
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
-#include "../data/dbf_builder.h"
+#include "support/dbf_builder.h"
 #include "support/temp_home.h"
 
 #include <QDir>

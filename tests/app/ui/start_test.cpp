@@ -6,6 +6,7 @@
 #include "data/base_tables.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
 #include <QComboBox>
@@ -44,12 +45,7 @@ const QString kDuplicate = QStringLiteral("База с таким названи
 const QString kBadPath = QStringLiteral("Ошибка в указании пути или путь не существует!!!");
 const QString kDontDelete = QStringLiteral("Эту базу не рекомендуется удалять!!!");
 
-struct StartFixture : ::testing::Test {
-    TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct StartFixture : ::testing::Test, test::ScriptedServices {
     QString prog = loc.programDir();
 
     std::vector<Record> readList() const {

@@ -13,10 +13,11 @@
 #include "sheet/sheet_table.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 #include "support/widgets.h"
 
-#include "../../sheet/ui/modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QAction>
 #include <QDir>
@@ -45,12 +46,7 @@ const QString kPaidOff = QStringLiteral("Долг выплачен !!!\rРеко
 
 // A base "Киоск" in its own directory with the four tables of a new base; the sheet's sold total
 // (the takings) is whatever `takings` holds.
-struct CashTest : ::testing::Test {
-    test::TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct CashTest : ::testing::Test, test::ScriptedServices {
     QString base = home.file("base");
     DbfTable paidOut;
     QString takings = QStringLiteral("1000,00");

@@ -19,9 +19,10 @@
 #include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
-#include "sheet/ui/modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QCollator>
 #include <QGroupBox>
@@ -59,12 +60,7 @@ QStringList column(const StringGrid& g, int col) {
     return out;
 }
 
-struct CatalogueWindows : ::testing::Test {
-    test::TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct CatalogueWindows : ::testing::Test, test::ScriptedServices {
     EventOptions options;
     QString base;
     DbfTable sheetTable, spr;

@@ -11,9 +11,10 @@
 #include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
-#include "modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QFile>
 #include <QLabel>
@@ -32,12 +33,7 @@ using test::ScriptedDialogs;
 
 using test::child;
 
-struct Journal : ::testing::Test {
-    test::TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct Journal : ::testing::Test, test::ScriptedServices {
     EventOptions options;
 
     Journal() { DbfTable::create(home.path(), tables::kJournal, tables::journalFields()); }

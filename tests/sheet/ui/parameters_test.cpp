@@ -13,7 +13,7 @@
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
 
-#include "modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

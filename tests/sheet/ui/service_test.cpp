@@ -7,9 +7,10 @@
 #include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
-#include "modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QDir>
 #include <QFile>
@@ -37,12 +38,7 @@ ColorScheme customScheme() {
     return s;
 }
 
-struct ColourSettings : ::testing::Test {
-    test::TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct ColourSettings : ::testing::Test, test::ScriptedServices {
     ColorScheme inForce = customScheme();
     QList<bool> autosave; // every call of the autosave hook
     int applied = 0;

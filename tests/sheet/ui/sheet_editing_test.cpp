@@ -21,9 +21,11 @@
 #include "sheet/ui/service.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
+#include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
 #include "support/widgets.h"
-#include "modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QAction>
 #include <QImage>
@@ -61,17 +63,7 @@ const QString kDeleted = QStringLiteral("Удаление товара");
 //   4 Кефир 1%            12  64,40  12  0   5
 constexpr int kDemoProducts = 41;
 
-// The sheet as it is on disk, read into a grid of its own.
-StringGrid sheetOnDisk(const QString& dir) {
-    DbfTable sheet, catalogue;
-    sheet.open(dir, tables::kSheet);
-    StringGrid grid;
-    NullProgress gauge;
-    LoadSheet(sheet, catalogue, grid, gauge);
-    return grid;
-}
-
-class SheetEditing : public ::testing::Test {
+class SheetEditing : public ::testing::Test, public test::ScriptedServices {
 public:
     // A demo base in the program directory; `programIni` is written to Torg.ini before the
     // window is made.
@@ -79,7 +71,7 @@ public:
         baseDir = home.path();
         tables::createDemoBase(baseDir, QDate(2026, 3, 14));
         if (!programIni.isEmpty())
-            writeAll(locations.programIni(), programIni);
+            writeAll(loc.programIni(), programIni);
         tables.sheet.open(baseDir, tables::kSheet);
         tables.catalogue.open(baseDir, tables::kCatalogue);
         tables.paidOut.open(baseDir, tables::kPaidOut);
@@ -114,18 +106,13 @@ public:
     QStringList journal() {
         StringGrid grid;
         SetupJournalGrid(grid);
-        LoadJournal(locations, grid);
+        LoadJournal(loc, grid);
         QStringList events;
         for (int r = 1; r < grid.rowCount() - 1; ++r)
             events << grid.cell(2, r);
         return events;
     }
 
-    TempHome home;
-    Locations locations{home.path()};
-    ScriptedDialogs dialogs;
-    MockClock clock;
-    Services services{locations, dialogs, clock};
     BaseTables tables;
     NullProgress gauge;
     QString baseDir;
@@ -557,7 +544,7 @@ TEST_F(SheetEditing, ActivationReadsTheSettingsAndRecountsEveryRow) {
 
 TEST_F(SheetEditing, ActivationWithoutAProgramFileKeepsTwoMinutes) {
     open();
-    ASSERT_FALSE(QFile::exists(locations.programIni()));
+    ASSERT_FALSE(QFile::exists(loc.programIni()));
     form->FormActivate();
     EXPECT_EQ(form->autosaveTimer()->interval(), 2 * 60000);
     EXPECT_TRUE(form->autosaveTimer()->isActive());
@@ -572,7 +559,7 @@ TEST_F(SheetEditing, AnIntervalBeyondTheTimersRangeIsClamped) {
     } cases[] = {{"99", 99}, {"35791", 35791}, {"35792", 35791}, {"50000", 35791}, {"2000000", 35791}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        writeAll(locations.programIni(), "[AutoSave]\r\nInterval=" + QByteArray(c.stored) + "\r\n");
+        writeAll(loc.programIni(), "[AutoSave]\r\nInterval=" + QByteArray(c.stored) + "\r\n");
         form->FormActivate();
         EXPECT_EQ(form->autosaveMinutes(), c.minutes);
         EXPECT_EQ(form->autosaveTimer()->interval(), c.minutes * 60000);

@@ -14,6 +14,8 @@
 #include "sheet/sheet_table.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
+#include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
 #include "support/widgets.h"
 
@@ -36,7 +38,7 @@ namespace {
 
 constexpr int kDemoProducts = 41;
 
-class Torg5Test : public ::testing::Test {
+class Torg5Test : public ::testing::Test, public test::ScriptedServices {
 protected:
     // A demo base in its own directory, chosen under the name "Магазин у дома"; with
     // `withBaseName` false the chooser was not shown and the base is the program directory. The
@@ -45,7 +47,7 @@ protected:
         baseDir = withBaseName ? home.file("base") : home.path();
         tables::createDemoBase(baseDir, QDate(2026, 3, 14));
         if (withBaseName)
-            locations.setBase(QStringLiteral("Магазин у дома"), baseDir);
+            loc.setBase(QStringLiteral("Магазин у дома"), baseDir);
         tables.sheet.open(baseDir, tables::kSheet);
         tables.catalogue.open(baseDir, tables::kCatalogue);
         tables.paidOut.open(baseDir, tables::kPaidOut);
@@ -61,27 +63,12 @@ protected:
     QLabel* label(const char* name) const { return child<QLabel>(form.get(), name); }
     QString sheetFile() const { return DbfTable::resolve(baseDir, tables::kSheet); }
 
-    TempHome home;
-    Locations locations{home.path()};
-    ScriptedDialogs dialogs;
-    MockClock clock;
-    Services services{locations, dialogs, clock};
     BaseTables tables;
     NullProgress gauge;
     QString baseDir;
     std::unique_ptr<TForm1> form;
     AppWindows* appWindows = nullptr;
 };
-
-// The sheet as it is on disk, read into a grid of its own.
-StringGrid sheetOnDisk(const QString& dir) {
-    DbfTable sheet, catalogue;
-    sheet.open(dir, tables::kSheet);
-    StringGrid grid;
-    NullProgress gauge;
-    LoadSheet(sheet, catalogue, grid, gauge);
-    return grid;
-}
 
 } // namespace
 

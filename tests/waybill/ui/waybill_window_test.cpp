@@ -12,9 +12,10 @@
 #include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_services.h"
 #include "support/temp_home.h"
 
-#include "sheet/ui/modal_steps.h"
+#include "support/modal_steps.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -82,12 +83,7 @@ QStringList items(const QComboBox* combo) {
     return out;
 }
 
-struct WaybillWindow : ::testing::Test {
-    test::TempHome home;
-    Locations loc{home.path()};
-    ScriptedDialogs dialogs;
-    test::MockClock clock;
-    Services services{loc, dialogs, clock};
+struct WaybillWindow : ::testing::Test, test::ScriptedServices {
     EventOptions options;
     StringGrid sheet{sheetcol::Count, 2, 1, 1};
     QList<bool> autosave; // every switch of the autosave timer, in order
