@@ -93,6 +93,15 @@ private:
     QString error_;
 };
 
+// Removes what interrupted saves and upgrades of this program left in the base directory `dir`,
+// and nothing else: hidden temporary files ".<name>.<random>.tmp" (replaced tables, indexes and
+// settings), ".1.DBF.<random>.upgrade" tables and ".spr-upgrade-XXXXXX" folders (a folder that
+// holds a folder is left alone). Call it with the base locked, so no other copy of ours writes
+// there. When `dir` is the program directory, the temporary files of its program-wide files
+// (2.dbf, spr7.dbf, spr8.dbf, Torg.ini), which copies working on other bases write too, go only
+// once they are an hour old. Returns the number of entries removed.
+int removeLeftovers(const QString& dir, const QString& programDir);
+
 // The tables that stay open while the main window lives.
 struct BaseTables {
     DbfTable sheet, catalogue, paidOut;
@@ -107,6 +116,7 @@ inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка п
 // directory; without it: no name, the program directory); the four required tables are looked
 // for (names matched without regard to case); the base is locked; spr7.dbf and spr8.dbf are
 // made in the program directory when missing; 1.DBF, SPR and spr2.DBF are opened into `tables`.
+// Once the base is locked, leftovers of interrupted saves are removed (removeLeftovers).
 //
 // Returns an empty text on success, else the message the caller shows as an error before it
 // stops the program. `detail` (when given) receives what exactly is wrong, or is cleared:
