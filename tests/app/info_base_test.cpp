@@ -275,8 +275,9 @@ TEST(BaseLock, LockNamingNoLiveCopyIsTakenOver) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         test::writeAll(path, c.contents);
-        if (c.unreadable)
+        if (c.unreadable) {
             ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
         BaseLock lock;
         EXPECT_EQ(lock.lock(dir), BaseLock::Outcome::Taken) << lock.errorText().toStdString();
         EXPECT_TRUE(lock.isLocked());
