@@ -204,8 +204,9 @@ BaseLock::Outcome BaseLock::lock(const QString& dir) {
     error_.clear();
     path_ = QDir(dir).filePath(kFileName);
     auto file = std::make_unique<QLockFile>(path_);
-    // Only a dead holder makes a lock stale: the base stays locked for as long as the program
-    // that opened it runs, which is usually all day.
+    // Only a lock naming no live copy of ours is stale (its holder died, or the file says nothing
+    // readable): the base stays locked for as long as the program that opened it runs, which is
+    // usually all day.
     file->setStaleLockTime(0);
     if (file->tryLock(0) || (file->error() == QLockFile::LockFailedError && takeOverStale(*file, path_))) {
         file_ = std::move(file);

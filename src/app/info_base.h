@@ -62,8 +62,9 @@ private:
 };
 
 // The lock that keeps one information base to one running copy of the program: a lock file in
-// the base directory, held while the main window works on the base. A lock left behind by a
-// copy that died is taken over; a lock of a copy still running is never broken, however old.
+// the base directory, held while the main window works on the base. A lock that names no live
+// copy of the program (its copy died; the file is empty, cut short, unreadable or names another
+// program's process) is taken over; a lock of a copy still running is never broken, however old.
 class BaseLock {
 public:
     static inline const QString kFileName = QStringLiteral(".torgal.lock");
