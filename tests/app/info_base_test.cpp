@@ -474,10 +474,11 @@ QStringList tree(const QString& dir) {
     return names;
 }
 
+// Last written two hours ago.
 void makeOld(const QString& path) {
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
 }
 
 // Interrupted saves and upgrades leave hidden files of our own naming behind; opening the base
