@@ -1,7 +1,7 @@
 // Loading a base made from the input, as the main window does at start: the stock sheet 1.DBF,
 // the catalogue SPR.DBF and its index SPR.MDX (the input's three parts, in this order, cut at
 // the separator), each upgraded when older, then saved back. Loading works or raises one of our
-// errors; a catalogue that was saved carries an index matching it.
+// errors; a catalogue that was saved flagged as indexed carries an index matching it.
 
 #include "fuzz_support.h"
 
@@ -51,6 +51,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const QString path = spr.path();
     spr.close();
+    // A table not flagged as having an index claims no file beside it (whatever lies there is not
+    // ours to judge or remove); a flagged one must carry its index, matching.
+    const QByteArray saved = fuzz::readFile(path);
+    if (saved.size() <= 28 || saved[28] == 0)
+        return 0;
     const QStringList problems = checkProductionIndex(path);
     if (!problems.isEmpty())
         fuzz::broken("a saved catalogue carries an index matching it", problems.join(u'\n'));
