@@ -3,9 +3,17 @@
 #include "data/base_tables.h"
 #include "data/errors.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
+#include <QSysInfo>
+
+#include <cerrno>
+
+#include <signal.h>
 
 namespace torgal {
 
@@ -24,6 +32,58 @@ bool seek(DbfTable& list, const QString& name) {
         if (list.asString(kBaseField) == name)
             return true;
     return false;
+}
+
+// The name of a running process's program: the file /proc/<pid>/exe points to, or, when that
+// cannot be read (a process of another user), the first 15 letters kept in /proc/<pid>/comm.
+QString processName(qint64 pid, bool* shortened) {
+    *shortened = false;
+    const QString exe = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).fileName();
+    QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (!comm.open(QIODevice::ReadOnly))
+        return {};
+    *shortened = true;
+    return QString::fromLocal8Bit(comm.readAll()).trimmed();
+}
+
+// Whether the lock file names a copy of this program that still runs. A file that cannot be read
+// (empty, cut short, garbage, no right to read) names none; neither does a process that is gone
+// or runs another program. A lock of another computer is taken for live: its processes cannot
+// be seen from here. So is a live process whose program cannot be told.
+bool namesLiveCopy(const QLockFile& file) {
+    qint64 pid = 0;
+    QString host, app;
+    if (!file.getLockInfo(&pid, &host, &app) || pid <= 0)
+        return false;
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true;
+    if (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)
+        return false;
+    bool shortened = false;
+    const QString name = processName(pid, &shortened);
+    if (name.isEmpty())
+        return true;
+    QFileInfo self(QCoreApplication::applicationFilePath());
+    if (self.isSymLink())
+        self.setFile(self.symLinkTarget());
+    return shortened ? self.fileName().left(15) == name : self.fileName() == name;
+}
+
+// QLockFile with a stale time of 0 keeps a lock whose file it cannot read for ever. A lock that
+// names no live copy of ours is removed and taken. removeStaleLockFile() refuses while a live
+// holder keeps its file lock on the file (one that has just made it and not yet written it).
+bool takeOverStale(QLockFile& file, const QString& path) {
+    if (namesLiveCopy(file))
+        return false;
+    if (!file.removeStaleLockFile()) {
+        // A file we may not read cannot be opened for that check; no copy of ours writes one so.
+        QFile probe(path);
+        if (probe.open(QIODevice::ReadOnly) || !QFile::remove(path))
+            return false;
+    }
+    return file.tryLock(0);
 }
 
 } // namespace
@@ -130,10 +190,11 @@ BaseLock::Outcome BaseLock::lock(const QString& dir) {
     error_.clear();
     path_ = QDir(dir).filePath(kFileName);
     auto file = std::make_unique<QLockFile>(path_);
-    // Only a dead holder makes a lock stale: the base stays locked for as long as the program
-    // that opened it runs, which is usually all day.
+    // Only a lock naming no live copy of ours is stale (its holder died, or the file says nothing
+    // readable): the base stays locked for as long as the program that opened it runs, which is
+    // usually all day.
     file->setStaleLockTime(0);
-    if (file->tryLock(0)) {
+    if (file->tryLock(0) || (file->error() == QLockFile::LockFailedError && takeOverStale(*file, path_))) {
         file_ = std::move(file);
         return Outcome::Taken;
     }
@@ -169,6 +230,60 @@ void BaseLock::unlock() {
 bool BaseLock::isLocked() const { return file_ && file_->isLocked(); }
 
 QString BaseLock::filePath() const { return path_; }
+
+// ---------------------------------------------------------------------------------------------
+// Leftovers of interrupted saves
+
+int removeLeftovers(const QString& dir, const QString& programDir) {
+    // The names our atomic writes, the stock sheet's upgrade and the catalogue's upgrade use.
+    static const QRegularExpression tmpName(QStringLiteral("^\\.(.+)\\.[0-9a-z]{1,7}\\.tmp$"));
+    static const QRegularExpression upgradeName(QStringLiteral("^\\.1\\.dbf\\.[0-9a-z]{1,7}\\.upgrade$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression upgradeDir(QStringLiteral("^\\.spr-upgrade-[A-Za-z0-9]{6}$"));
+    static const QStringList shared = {tables::kBaseList, tables::kSenders, tables::kAddressees,
+                                       QStringLiteral("Torg.ini")};
+    const bool programWide = sameDir(dir, programDir);
+    const QDateTime anHourAgo = QDateTime::currentDateTime().addSecs(-3600);
+
+    int removed = 0;
+    auto remove = [&](const QString& path) {
+        if (QFile::remove(path))
+            ++removed;
+        else
+            qWarning("Не удалось удалить временный файл %s", qPrintable(QDir::toNativeSeparators(path)));
+    };
+    const QDir base(dir);
+    const QFileInfoList entries =
+        base.entryInfoList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& entry : entries) {
+        const QString name = entry.fileName();
+        if (!name.startsWith(u'.') || entry.isSymLink())
+            continue;
+        if (entry.isDir()) {
+            if (!upgradeDir.match(name).hasMatch())
+                continue;
+            const QDir folder(entry.absoluteFilePath());
+            if (!folder.entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).isEmpty())
+                continue;
+            for (const QString& f : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+                remove(folder.filePath(f));
+            if (base.rmdir(name))
+                ++removed;
+            continue;
+        }
+        if (upgradeName.match(name).hasMatch()) {
+            remove(entry.absoluteFilePath());
+            continue;
+        }
+        const QRegularExpressionMatch tmp = tmpName.match(name);
+        if (!tmp.hasMatch())
+            continue;
+        const bool ofShared = programWide && shared.contains(tmp.captured(1), Qt::CaseInsensitive);
+        if (!ofShared || entry.lastModified() < anHourAgo)
+            remove(entry.absoluteFilePath());
+    }
+    return removed;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Opening the base
@@ -217,6 +332,7 @@ QString openBase(Locations& loc, bool chooserShown, const QString& name, const Q
 
     switch (lock.lock(baseDir)) {
     case BaseLock::Outcome::Taken:
+        removeLeftovers(baseDir, loc.programDir());
         break;
     case BaseLock::Outcome::Busy:
         why = lock.errorText();

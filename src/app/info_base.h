@@ -65,8 +65,9 @@ private:
 };
 
 // The lock that keeps one information base to one running copy of the program: a lock file in
-// the base directory, held while the main window works on the base. A lock left behind by a
-// copy that died is taken over; a lock of a copy still running is never broken, however old.
+// the base directory, held while the main window works on the base. A lock that names no live
+// copy of the program (its copy died; the file is empty, cut short, unreadable or names another
+// program's process) is taken over; a lock of a copy still running is never broken, however old.
 class BaseLock {
 public:
     static inline const QString kFileName = QStringLiteral(".torgal.lock");
@@ -96,6 +97,15 @@ private:
     QString error_;
 };
 
+// Removes what interrupted saves and upgrades of this program left in the base directory `dir`,
+// and nothing else: hidden temporary files ".<name>.<random>.tmp" (replaced tables, indexes and
+// settings), ".1.DBF.<random>.upgrade" tables and ".spr-upgrade-XXXXXX" folders (a folder that
+// holds a folder is left alone). Call it with the base locked, so no other copy of ours writes
+// there. When `dir` is the program directory, the temporary files of its program-wide files
+// (2.dbf, spr7.dbf, spr8.dbf, Torg.ini), which copies working on other bases write too, go only
+// once they are an hour old. Returns the number of entries removed.
+int removeLeftovers(const QString& dir, const QString& programDir);
+
 // Messages of opening a base.
 inline QString badBasePathMessage() { return QStringLiteral("Неправильно задан путь или базы не существуют!"); }
 inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка при открытии баз!!!"); }
@@ -105,6 +115,7 @@ inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка п
 // directory; without it: no name, the program directory); the four required tables are looked
 // for (names matched without regard to case); the base is locked; spr7.dbf and spr8.dbf are
 // made in the program directory when missing; 1.DBF, SPR and spr2.DBF are opened into `tables`.
+// Once the base is locked, leftovers of interrupted saves are removed (removeLeftovers).
 //
 // Returns an empty text on success, else the message the caller shows as an error before it
 // stops the program. `detail` (when given) receives what exactly is wrong, or is cleared:

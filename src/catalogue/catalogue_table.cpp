@@ -54,6 +54,19 @@ struct SprFields {
     }
 };
 
+// A save interrupted between the table's rename and the index's leaves the old table's index
+// beside the new table, and other dBase programs would read through it. One pass over the keys
+// at every load finds that; only then is the index rebuilt (with the table, whose records stay).
+void repairIndex(DbfTable& spr) {
+    const QString index = findProductionIndex(spr.path());
+    QFile table(spr.path()), mdx(index);
+    if (index.isEmpty() || !table.open(QIODevice::ReadOnly) || !mdx.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray dbf = table.readAll();
+    if (dbf.size() > 28 && dbf[28] != 0 && !mdxMatchesTable(mdx.readAll(), dbf))
+        spr.rewrite();
+}
+
 } // namespace
 
 void shapeCatalogueGrid(StringGrid& grid) {
@@ -100,7 +113,8 @@ bool upgradeCatalogue(DbfTable& spr) {
 }
 
 void LoadCatalogue(DbfTable& spr, StringGrid& grid) {
-    upgradeCatalogue(spr);
+    if (!upgradeCatalogue(spr))
+        repairIndex(spr);
     const SprFields f(spr);
     const int records = spr.recordCount();
 

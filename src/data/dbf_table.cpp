@@ -336,6 +336,13 @@ void DbfTable::flush() {
     }
 }
 
+void DbfTable::rewrite() {
+    if (!d->open)
+        return;
+    d->modified = true;
+    flush();
+}
+
 bool DbfTable::isOpen() const { return d->open; }
 bool DbfTable::isModified() const { return d->modified; }
 QString DbfTable::path() const { return d->path; }

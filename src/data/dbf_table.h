@@ -100,6 +100,9 @@ public:
     void open(const QString& dir, const QString& name);
     void close(); // writes pending changes, then closes (closed even when the write throws)
     void flush(); // writes pending changes, stays open
+    // Writes the table anew now, changed or not, with its production index rebuilt from the
+    // records (for an index found not to match its table).
+    void rewrite();
     bool isOpen() const;
     bool isModified() const;
     QString path() const;

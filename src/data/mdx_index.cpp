@@ -496,4 +496,86 @@ QString productionIndexPath(const QString& dbfPath) {
         .filePath(table.completeBaseName() + (lower ? QStringLiteral(".mdx") : QStringLiteral(".MDX")));
 }
 
+bool mdxMatchesTable(QByteArrayView mdx, QByteArrayView dbf) {
+    if (dbf.size() < 32)
+        return false;
+    const char* d = dbf.data();
+    const qint64 count = get32(d + 4);
+    const qint64 headerLength = get16(d + 8);
+    const qint64 recordLength = get16(d + 10);
+    const bool level7 = (u8(d[0]) & 0x07) == 0x04;
+    const int start = level7 ? 68 : 32, size = level7 ? 48 : 32, nameLength = level7 ? 32 : 11;
+    if (headerLength > dbf.size() || recordLength < 1 || headerLength + count * recordLength > dbf.size())
+        return false;
+    struct Field {
+        QString name;
+        char type;
+        int offset, width;
+    };
+    std::vector<Field> fields;
+    int offset = 1;
+    for (qint64 p = start; p + size <= headerLength && d[p] != 0x0D; p += size) {
+        int n = 0;
+        while (n < nameLength && d[p + n] != 0)
+            ++n;
+        const int width = int(u8(d[p + (level7 ? 33 : 16)]));
+        fields.push_back({cp1251::decode(QByteArrayView(d + p, n)).trimmed(), d[p + (level7 ? 32 : 11)], offset, width});
+        offset += width;
+    }
+    if (offset != recordLength)
+        return false;
+    const char* records = d + headerLength;
+
+    MdxInfo info;
+    try {
+        info = readMdxInfo(mdx, QString());
+    } catch (const TableError&) {
+        return false;
+    }
+    if (info.tags.isEmpty())
+        return false;
+    const qint64 blockBytes = qint64(info.blockPages) * kPageSize;
+    const qint64 pages = mdx.size() / kPageSize;
+    for (const MdxTagInfo& tag : info.tags) {
+        const auto field = std::find_if(fields.begin(), fields.end(), [&](const Field& f) {
+            return f.name.compare(tag.expression, Qt::CaseInsensitive) == 0;
+        });
+        if (field == fields.end() || field->type != 'C' || tag.keyType != 'C' || field->width != tag.keyLength ||
+            tag.itemLength < tag.keyLength + 4 || tag.unique || tag.filtered)
+            return false;
+        std::vector<char> seen(size_t(count) + 1, 0), visited(size_t(pages), 0);
+        qint64 keys = 0;
+        std::vector<quint32> todo{tag.rootPage};
+        while (!todo.empty()) {
+            const quint32 page = todo.back();
+            todo.pop_back();
+            if (page < quint32(kHeaderPages) || qint64(page) * kPageSize + blockBytes > mdx.size() || visited[page]++)
+                return false;
+            const char* node = mdx.data() + qint64(page) * kPageSize;
+            const qint64 n = get32(node);
+            if (kNodeHead + n * tag.itemLength + 4 > blockBytes)
+                return false;
+            const auto item = [&](qint64 i) { return node + kNodeHead + i * tag.itemLength; };
+            const quint32 tail = get32(item(n));
+            if (tail != 0) { // interior: n keyed children and the one after the last key
+                for (qint64 i = 0; i < n; ++i)
+                    todo.push_back(get32(item(i)));
+                todo.push_back(tail);
+                continue;
+            }
+            for (qint64 i = 0; i < n; ++i) {
+                const quint32 rec = get32(item(i));
+                if (rec == 0 || rec > count || seen[rec]++)
+                    return false;
+                const char* stored = records + (qint64(rec) - 1) * recordLength + field->offset;
+                if (std::memcmp(stored, item(i) + 4, size_t(tag.keyLength)) != 0)
+                    return false;
+            }
+            keys += n;
+        }
+        if (keys != count)
+            return false;
+    }
+    return true;
+}
 } // namespace torgal

@@ -101,4 +101,11 @@ QString productionIndexPath(const QString& dbfPath);
 // The existing production index file, or an empty text when there is none.
 QString findProductionIndex(const QString& dbfPath);
 
+// Whether the index holds exactly the keys of the table file (both whole, as bytes): every tag a
+// character field's key, one key per record of the file (deleted ones included, as dBase keeps
+// them) equal to the record's field bytes, and no other. One pass over the leaves, without the
+// shape and order checks of validateMdx: the quick test made when a table is opened, which finds
+// an index left beside a table it no longer belongs to. False for an index that cannot be read.
+bool mdxMatchesTable(QByteArrayView mdx, QByteArrayView dbf);
+
 } // namespace torgal

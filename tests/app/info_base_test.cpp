@@ -6,11 +6,14 @@
 #include "support/temp_home.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QProcess>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
@@ -274,6 +277,50 @@ TEST(BaseLock, LockOfADeadProgramIsTakenOver) {
     EXPECT_TRUE(test::readAll(path).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
 }
 
+// A lock file that names no live copy of the program is stale, whatever its contents: it is
+// taken over instead of locking the base for ever.
+TEST(BaseLock, LockNamingNoLiveCopyIsTakenOver) {
+    TempHome home;
+    const QString dir = makeDir(home, "base");
+    const QString path = QDir(dir).filePath(".torgal.lock");
+    const QByteArray host = QSysInfo::machineHostName().toUtf8();
+
+    QProcess other; // a live process that is not a copy of this program
+    other.start("sleep", {"30"});
+    ASSERT_TRUE(other.waitForStarted());
+    const QByteArray otherPid = QByteArray::number(other.processId());
+
+    struct Case {
+        const char* what;
+        QByteArray contents;
+        bool unreadable = false;
+    };
+    const Case cases[] = {
+        {"empty", ""},
+        {"only blanks and line ends", "  \n\n"},
+        {"no number", "abc\ntorgal\n" + host + "\n"},
+        {"binary junk", QByteArray("\x00\xff\x13\x37", 4)},
+        {"cut in the middle of the pid", "12"},
+        {"a live process of another program", otherPid + "\nsleep\n" + host + "\n"},
+        {"unreadable", "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeAll(path, c.contents);
+        if (c.unreadable) {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+        BaseLock lock;
+        EXPECT_EQ(lock.lock(dir), BaseLock::Outcome::Taken) << lock.errorText().toStdString();
+        EXPECT_TRUE(lock.isLocked());
+        EXPECT_TRUE(test::readAll(path).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + '\n'));
+        lock.unlock();
+        EXPECT_FALSE(QFileInfo::exists(path));
+    }
+    other.kill();
+    other.waitForFinished();
+}
+
 TEST(BaseLock, LockOfARunningProgramIsNeverStaleHoweverOld) {
     TempHome home;
     const QString dir = makeDir(home, "base");
@@ -444,6 +491,101 @@ TEST_F(OpenFixture, BaseOpenInAnotherCopyIsRefused) {
 
     otherCopy.unlock();
     EXPECT_EQ(open(true, "Касса", dir), "") << detail.toStdString();
+}
+
+// Every name under a directory (hidden ones included, folders with a trailing "/").
+QStringList tree(const QString& dir) {
+    QStringList names;
+    QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        names << QDir(dir).relativeFilePath(path) + (QFileInfo(path).isDir() ? "/" : "");
+    }
+    names.sort();
+    return names;
+}
+
+// Last written two hours ago.
+void makeOld(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-7200), QFileDevice::FileModificationTime));
+}
+
+// Interrupted saves and upgrades leave hidden files of our own naming behind; opening the base
+// removes them once it holds the lock, and nothing else.
+TEST_F(OpenFixture, LeftoversOfInterruptedSavesAreRemovedOnceTheBaseIsLocked) {
+    const QString dir = makeDir(home, "base");
+    tables::createEmptyBase(dir);
+    const QStringList base = tree(dir);
+    const QStringList leftovers = {
+        ".1.DBF.k3j2x.tmp",          ".SPR.DBF.1z.tmp",      ".SPR.MDX.zzzzzz.tmp", ".Torg.ini.5f.tmp",
+        ".1.DBF.abc12.upgrade",      ".1.dbf.0.upgrade",     "..1.DBF.q9.upgrade.7k.tmp",
+        ".spr-upgrade-AbC123/SPR.DBF", ".spr-upgrade-AbC123/SPR.MDX", ".spr-upgrade-AbC123/.SPR.DBF.3x.tmp",
+        ".spr-upgrade-zzzzzz/",
+    };
+    const QStringList kept = {
+        "notes.tmp",            "1.DBF.abc.tmp",          ".hidden",             ".1.DBF.backup",
+        ".SPR.DBF.ab_c.tmp",    ".SPR.DBF.tmp",           ".2.DBF.abc.upgrade",  ".spr-upgrade-AbC1234/SPR.DBF",
+        ".spr-upgrade-Xy9Xy9/SPR.DBF", ".spr-upgrade-Xy9Xy9/inner/", "Архив/.SPR.DBF.1z.tmp",
+    };
+    auto make = [&](const QStringList& names) {
+        for (const QString& n : names) {
+            if (n.endsWith('/'))
+                ASSERT_TRUE(QDir(dir).mkpath(n));
+            else
+                test::writeAll(QDir(dir).filePath(n), "x");
+        }
+    };
+    make(leftovers);
+    make(kept);
+    const QStringList before = tree(dir);
+
+    // Another copy holds the base: its temporary files may be in the middle of a save.
+    {
+        BaseLock otherCopy;
+        ASSERT_EQ(otherCopy.lock(dir), BaseLock::Outcome::Taken);
+        EXPECT_NE(open(true, "Касса", dir), "");
+        QStringList withLock = before;
+        withLock << ".torgal.lock";
+        withLock.sort();
+        EXPECT_EQ(tree(dir), withLock);
+    }
+
+    ASSERT_EQ(open(true, "Касса", dir), "") << detail.toStdString();
+    QStringList expected = base + QStringList{".torgal.lock"};
+    for (const QString& n : kept) {
+        expected << n;
+        for (qsizetype slash = n.indexOf('/'); slash > 0 && slash < n.size() - 1; slash = n.indexOf('/', slash + 1))
+            expected << n.left(slash + 1);
+    }
+    expected.removeDuplicates();
+    expected.sort();
+    EXPECT_EQ(tree(dir), expected);
+}
+
+// Without a chosen base the program directory is the base, and its program-wide files (the base
+// list, the party lists, the program's Torg.ini) are written by copies working on other bases
+// too: their temporary files go only when no save can still be running.
+TEST_F(OpenFixture, TemporaryFilesOfProgramWideFilesGoOnlyWhenOld) {
+    tables::createEmptyBase(home.path());
+    const QStringList shared = {".2.dbf.a1.tmp", ".spr7.dbf.b2.tmp", ".SPR8.DBF.c3.tmp", ".Torg.ini.d4.tmp"};
+    for (const QString& n : shared)
+        test::writeAll(home.file(n), "x");
+    test::writeAll(home.file(".1.DBF.e5.tmp"), "x");
+
+    ASSERT_EQ(open(false), "") << detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.file(".1.DBF.e5.tmp")));
+    for (const QString& n : shared)
+        EXPECT_TRUE(QFileInfo::exists(home.file(n))) << n.toStdString();
+
+    lock.unlock();
+    for (const QString& n : shared)
+        makeOld(home.file(n));
+    ASSERT_EQ(open(false), "") << detail.toStdString();
+    for (const QString& n : shared)
+        EXPECT_FALSE(QFileInfo::exists(home.file(n))) << n.toStdString();
 }
 
 TEST(MessageWithDetail, NoDetailNoSecondLine) {

@@ -247,6 +247,74 @@ TEST(CatalogueLoad, GridShapeAndAnEmptyCatalogue) {
     EXPECT_EQ(grid.fixedCols(), 0);
 }
 
+// A save killed between the table's rename and the index's rename leaves the index of the old
+// table beside the new one. Loading finds that out and rebuilds the index; a good index is
+// left as it is.
+TEST(CatalogueLoad, IndexOfAnotherTableIsRebuiltAndAGoodOneLeftAlone) {
+    using Records = QList<std::pair<int, QString>>;
+    struct Case {
+        const char* what;
+        Records old, now;
+    };
+    const Records three = {{1, "Хлеб"}, {2, "Молоко"}, {3, "Соль"}};
+    const Case cases[] = {
+        {"the old table was shorter", three, three + Records{{4, "Сахар"}, {5, "Чай"}}},
+        {"the old table was longer", three + Records{{4, "Сахар"}}, three},
+        {"same count, other keys", three, {{1, "Хлеб"}, {2, "Кефир"}, {3, "Соль"}}},
+        {"same keys in another order", three, {{2, "Молоко"}, {1, "Хлеб"}, {3, "Соль"}}},
+        {"the new table is empty", three, {}},
+        {"the old table was empty", {}, three},
+    };
+    auto write = [](const QString& dir, const Records& records) {
+        DbfTable::create(dir, tables::kCatalogue, tables::catalogueFields(), tables::catalogueIndexes());
+        DbfTable t;
+        t.open(dir, tables::kCatalogue);
+        for (const auto& [kod, naim] : records)
+            t.append({1, kod, naim});
+        t.close();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempHome home;
+        const QString oldDir = home.file("old"), dir = home.file("base");
+        ASSERT_TRUE(QDir().mkpath(oldDir) && QDir().mkpath(dir));
+        write(oldDir, c.old);
+        write(dir, c.now);
+        const QString path = DbfTable::resolve(dir, tables::kCatalogue);
+        const QString index = QDir(dir).filePath("SPR.MDX");
+        const QByteArray table = test::readAll(path);
+        const QByteArray goodIndex = test::readAll(index);
+        ASSERT_TRUE(checkProductionIndex(path).isEmpty());
+
+        // A good index: loading writes nothing.
+        {
+            DbfTable spr;
+            spr.open(dir, tables::kCatalogue);
+            StringGrid grid;
+            catalogue::LoadCatalogue(spr, grid);
+            EXPECT_EQ(grid.rowCount(), c.now.size() + 1);
+        }
+        EXPECT_EQ(test::readAll(path), table);
+        EXPECT_EQ(test::readAll(index), goodIndex);
+
+        // The old table's index beside the new table.
+        test::writeAll(index, test::readAll(QDir(oldDir).filePath("SPR.MDX")));
+        ASSERT_FALSE(checkProductionIndex(path).isEmpty());
+        {
+            DbfTable spr;
+            spr.open(dir, tables::kCatalogue);
+            StringGrid grid;
+            catalogue::LoadCatalogue(spr, grid);
+            ASSERT_EQ(grid.rowCount(), c.now.size() + 1);
+            for (int r = 0; r < c.now.size(); ++r)
+                EXPECT_EQ(grid.cell(catcol::Name, r + 1), c.now[r].second);
+        }
+        EXPECT_TRUE(checkProductionIndex(path).isEmpty()) << joined(checkProductionIndex(path));
+        EXPECT_EQ(test::readAll(path).mid(32), table.mid(32)) << "the records and fields stay as they were";
+        EXPECT_EQ(test::readAll(index).size(), goodIndex.size());
+    }
+}
+
 // ---------------------------------------------------------------- saving
 
 struct CatalogueSave : ::testing::Test {
