@@ -235,7 +235,7 @@ QString BaseLock::filePath() const { return path_; }
 // Leftovers of interrupted saves
 
 int removeLeftovers(const QString& dir, const QString& programDir) {
-    // The names our atomic writes, the stock sheet's upgrade and the catalogue's upgrade use.
+    // The names our atomic writes use, and those the upgrades of earlier versions left.
     static const QRegularExpression tmpName(QStringLiteral("^\\.(.+)\\.[0-9a-z]{1,7}\\.tmp$"));
     static const QRegularExpression upgradeName(QStringLiteral("^\\.1\\.dbf\\.[0-9a-z]{1,7}\\.upgrade$"),
                                                 QRegularExpression::CaseInsensitiveOption);

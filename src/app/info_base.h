@@ -97,7 +97,7 @@ private:
     QString error_;
 };
 
-// Removes what interrupted saves and upgrades of this program left in the base directory `dir`,
+// Removes what interrupted saves of this program (and upgrades of earlier versions) left in `dir`,
 // and nothing else: hidden temporary files ".<name>.<random>.tmp" (replaced tables, indexes and
 // settings), ".1.DBF.<random>.upgrade" tables and ".spr-upgrade-XXXXXX" folders (a folder that
 // holds a folder is left alone). Call it with the base locked, so no other copy of ours writes

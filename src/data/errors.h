@@ -1,6 +1,6 @@
 #pragma once
 // The one exception family of the program. Every text is Russian and names the file or value
-// at fault; the window layer shows it through the default error report (platform/guarded.h).
+// at fault; the window layer shows it through the default error report (data/guarded.h).
 
 #include <QString>
 #include <stdexcept>

@@ -6,7 +6,7 @@
 //   NormalizeCell       a typed money cell rewritten with two decimals ("   5,  " -> "5,00")
 //
 // Every value is computed in long double from the cell texts and written back with the money
-// rules of data/formats.h, so 3 x 1,15 shows 3,45. A non-empty cell that is not a number raises
+// rules of data/decimal.h, so 3 x 1,15 shows 3,45. A non-empty cell that is not a number raises
 // ConversionError; the cells then keep the texts they had.
 //
 // A window that recounts the totals after every keystroke keeps a SheetTotalsCache on its grid:

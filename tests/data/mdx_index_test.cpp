@@ -42,7 +42,7 @@ QStringList filesIn(const QString& dir) { return QDir(dir).entryList(QDir::Files
 
 std::string joined(const QStringList& problems) { return problems.join(QLatin1Char('\n')).toStdString(); }
 
-// --- an independent reading of the tree (not the module's checker) ----------------------------
+// --- an independent reading of the tree (not support/mdx_check) ------------------------------
 
 struct Entry {
     quint32 rec;

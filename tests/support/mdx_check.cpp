@@ -1,6 +1,6 @@
 // The checker of dBase IV production indexes: walks every tag's tree of an .MDX file and
 // compares it with the table, reading both files on its own (not through the layer it checks).
-// Used by the tests and the crash test only.
+// Used by the tests, the crash test and the fuzz harnesses only.
 
 #include "support/mdx_check.h"
 

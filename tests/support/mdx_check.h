@@ -1,6 +1,6 @@
 #pragma once
-// Checks dBase IV production indexes (.MDX) against their tables, for the tests and the crash
-// test: every tag's tree and its keys against the records.
+// Checks dBase IV production indexes (.MDX) against their tables, for the tests, the crash test
+// and the fuzz harnesses: every tag's tree and its keys against the records.
 
 #include "data/mdx_index.h"
 

@@ -110,7 +110,7 @@ public:
     void N2Click();  // "К&асса..." (Ctrl+F2)
     void N3Click();  // "Приходная нак&ладная..." (Ctrl+F3)
     void N4Click();  // "Расходная накла&дная..." (Ctrl+Shift+F3)
-    void N5Click();  // "С&правочник товаров..." (Ctrl+F4, Ctrl+P)
+    void N5Click();  // "С&правочник товаров..." (Ctrl+F4); also "Пе&чать ценников..." (Ctrl+P)
     void N8Click();  // "Н&аименование товара..." (Space)
     void N9Click();  // "Но&вый день" (F8)
     void N10Click(); // "Перенести цены в справочник"
