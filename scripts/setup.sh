@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the program needs (and, with --test, those the tests and
-# benchmarks need) when any is missing. Runs apt-get update at most once. Needs root or sudo
-# only when something has to be installed.
+# Installs the Debian packages the program needs (and, with --test, those the tests and fuzzers
+# need; with --bench, those of the benchmarks) when any is missing. Runs apt-get update at most
+# once. Needs root or sudo only when something has to be installed.
 set -euo pipefail
 
 packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-translations-l10n
