@@ -69,7 +69,7 @@ TEST(RecountSheetRow, TableOfRows) {
 }
 
 // The row's steps written plainly with the general conversions, as the yardstick of the
-// recount's own fast conversions.
+// number module's fast paths that the recount uses.
 QStringList referenceRow(QStringList t) {
     auto filled = [&](int c) { return !t[c].isEmpty(); };
     auto num = [&](int c) { return fmt::toNumber(t[c]); };
