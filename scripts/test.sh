@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test without a display.
+# Installs what is missing, builds, and runs every test without a display. Extra arguments go to
+# cmake's configure step (e.g. -DTORGAL_SANITIZE=ON with TORGAL_BUILD_DIR=build-asan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --test
-scripts/build.sh -DTORGAL_BUILD_TESTS=ON
+scripts/build.sh -DTORGAL_BUILD_TESTS=ON "$@"
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "${TORGAL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 300

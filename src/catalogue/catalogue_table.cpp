@@ -3,8 +3,10 @@
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/mdx_index.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHash>
 
 #include <algorithm>

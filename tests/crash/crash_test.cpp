@@ -75,6 +75,7 @@ void writeOld(const QString& dir, qint64 g) {
         }
         sheetTable.post();
     }
+    sheetTable.close();
 }
 
 TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKill) {
