@@ -110,7 +110,7 @@ BENCHMARK(BM_SaveCatalogue)->Unit(benchmark::kMillisecond);
 // The once-per-base upgrade of a 10-field SPR with narrow fields.
 void BM_UpgradeOldCatalogue(benchmark::State& state) {
     QTemporaryDir dir;
-    QList<FieldDef> old = {fields::floating("RAZD"), fields::floating("KOD"),  fields::text("NAIM", 40),
+    QList<FieldDef> old = {fields::floating("RAZD"),  fields::floating("KOD"),   fields::text("NAIM", 40),
                            fields::text("Label", 10), fields::text("Naim1", 40), fields::text("Naim2", 40),
                            fields::text("Kol", 20),   fields::text("Emc", 20),   fields::text("MadeIn", 20),
                            fields::text("Price", 20)};

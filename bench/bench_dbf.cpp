@@ -52,9 +52,11 @@ struct Data {
     QString file(const QString& name) const { return QDir(dir.path()).filePath(name); }
 
     Data() {
-        const QString words[] = {"Молоко", "пастеризованное", "Кефир", "Хлеб", "ржаной", "Сыр", "«Российский»",
-                                 "Масло", "сливочное", "Йогурт", "клубничный", "Печенье", "овсяное", "Чай",
-                                 "чёрный", "Кофе", "молотый", "Сок", "яблочный", "Вода", "минеральная"};
+        const QString words[] = {"Молоко",     "пастеризованное", "Кефир",   "Хлеб",      "ржаной",
+                                 "Сыр",        "«Российский»",    "Масло",   "сливочное", "Йогурт",
+                                 "клубничный", "Печенье",         "овсяное", "Чай",       "чёрный",
+                                 "Кофе",       "молотый",         "Сок",     "яблочный",  "Вода",
+                                 "минеральная"};
         unsigned seed = 12345;
         auto rnd = [&seed](unsigned n) {
             seed = seed * 1103515245u + 12345u;
@@ -94,9 +96,9 @@ struct Data {
             sheet.push_back(r);
         }
 
-        QList<FieldDef> spr = {fields::floating("RAZD"), fields::floating("KOD"), fields::text("NAIM", 80),
-                               fields::text("LABEL", 20), fields::text("NAIM1", 80), fields::text("NAIM2", 80),
-                               fields::text("KOL", 60), fields::text("EMC", 60), fields::text("MADEIN", 60),
+        QList<FieldDef> spr = {fields::floating("RAZD"),  fields::floating("KOD"),     fields::text("NAIM", 80),
+                               fields::text("LABEL", 20), fields::text("NAIM1", 80),   fields::text("NAIM2", 80),
+                               fields::text("KOL", 60),   fields::text("EMC", 60),     fields::text("MADEIN", 60),
                                fields::text("PRICE", 40), fields::text("DOPPRICE", 30)};
         DbfTable::create(dir.path(), "SPR", spr);
         {
@@ -111,10 +113,10 @@ struct Data {
             t.close();
         }
         QList<FieldDef> sheetFields = {
-            fields::whole("KOD"),    fields::whole("P2"),   fields::whole("P3"),    fields::floating("P4"),
-            fields::floating("P5"),  fields::whole("P6"),   fields::whole("P7"),    fields::floating("P8"),
-            fields::whole("P9"),     fields::floating("P10"), fields::whole("P11"), fields::floating("P12"),
-            fields::whole("P6P"),    fields::integer("P13"), fields::floating("P14"), fields::text("TNAIM", 80)};
+            fields::whole("KOD"),   fields::whole("P2"),     fields::whole("P3"),     fields::floating("P4"),
+            fields::floating("P5"), fields::whole("P6"),     fields::whole("P7"),     fields::floating("P8"),
+            fields::whole("P9"),    fields::floating("P10"), fields::whole("P11"),    fields::floating("P12"),
+            fields::whole("P6P"),   fields::integer("P13"),  fields::floating("P14"), fields::text("TNAIM", 80)};
         DbfTable::create(dir.path(), "1", sheetFields);
         {
             DbfTable t;

@@ -22,8 +22,8 @@ StringGrid makeSheet() {
     for (int r = 1; r <= kRows; ++r) {
         g.setRowTexts(r, {QStringLiteral("Товар №%1").arg(r), QString::number(10 + r % 50), QString(),
                           QStringLiteral("%1,%2").arg(12 + r % 300).arg(r % 100, 2, 10, QLatin1Char('0')),
-                          QString::number(r % 7), QString(), QString::number(r % 3), QString(), QString(),
-                          QString(), QString::number(r % 11), QString(), QString::number(r), "0", "0"});
+                          QString::number(r % 7), QString(), QString::number(r % 3), QString(), QString(), QString(),
+                          QString::number(r % 11), QString(), QString::number(r), "0", "0"});
         RecountSheetRow(g, r);
     }
     return g;
@@ -64,7 +64,8 @@ void BM_FullRecount(benchmark::State& state) {
         ++n;
         state.PauseTiming();
         for (int r = 1; r <= kRows; ++r)
-            g.setCell(ColPrice, r, QStringLiteral("%1,%2").arg(10 + (r + n) % 300).arg(n % 100, 2, 10, QLatin1Char('0')));
+            g.setCell(ColPrice, r,
+                      QStringLiteral("%1,%2").arg(10 + (r + n) % 300).arg(n % 100, 2, 10, QLatin1Char('0')));
         state.ResumeTiming();
         for (int r = 1; r <= kRows; ++r)
             RecountSheetRow(g, r);

@@ -48,17 +48,11 @@ const QString XdgDesktopIntegration::kShortcutName = QStringLiteral("Торга�
 
 XdgDesktopIntegration::XdgDesktopIntegration(QString iconSource) : iconSource_(std::move(iconSource)) {}
 
-QString XdgDesktopIntegration::dataHome() {
-    return xdgBase("XDG_DATA_HOME", QStringLiteral("/.local/share"));
-}
+QString XdgDesktopIntegration::dataHome() { return xdgBase("XDG_DATA_HOME", QStringLiteral("/.local/share")); }
 
-QString XdgDesktopIntegration::configHome() {
-    return xdgBase("XDG_CONFIG_HOME", QStringLiteral("/.config"));
-}
+QString XdgDesktopIntegration::configHome() { return xdgBase("XDG_CONFIG_HOME", QStringLiteral("/.config")); }
 
-QString XdgDesktopIntegration::applicationsDir() {
-    return dataHome() + QStringLiteral("/applications");
-}
+QString XdgDesktopIntegration::applicationsDir() { return dataHome() + QStringLiteral("/applications"); }
 
 QString XdgDesktopIntegration::iconPath() {
     return dataHome() + QStringLiteral("/icons/hicolor/256x256/apps/torgal.png");

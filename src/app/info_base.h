@@ -73,9 +73,9 @@ public:
     static inline const QString kFileName = QStringLiteral(".torgal.lock");
 
     enum class Outcome {
-        Taken,    // this object holds the lock now
-        Busy,     // another running copy holds it
-        Failed,   // the lock file cannot be made (no directory, no right to write)
+        Taken,  // this object holds the lock now
+        Busy,   // another running copy holds it
+        Failed, // the lock file cannot be made (no directory, no right to write)
     };
 
     BaseLock();
@@ -122,8 +122,8 @@ inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка п
 // the missing tables, the underlying table error naming the broken file, or the lock holder.
 // Show both with messageWithDetail(). After a failure no table is open and the lock is released;
 // when a required table is missing nothing at all has been written.
-QString openBase(Locations& loc, bool chooserShown, const QString& name, const QString& dir,
-                 BaseTables& tables, BaseLock& lock, QString* detail = nullptr);
+QString openBase(Locations& loc, bool chooserShown, const QString& name, const QString& dir, BaseTables& tables,
+                 BaseLock& lock, QString* detail = nullptr);
 
 // The message, then the detail on a line of its own (just the message when there is no detail).
 QString messageWithDetail(const QString& message, const QString& detail);

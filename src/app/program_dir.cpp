@@ -27,8 +27,8 @@ QString programDirValue(const QString& dir) {
 bool prepareProgramDir(const QString& dir, const QDate& today) {
     const QString path = QDir::cleanPath(QDir(dir).absolutePath());
     const QFileInfo info(path);
-    if (info.exists() && !(info.isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                                                  QDir::NoDotAndDotDot)))
+    if (info.exists() &&
+        !(info.isDir() && QDir(path).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)))
         return false;
     try {
         tables::checkBaseListEntry(path, tables::defaultBaseName(), path);

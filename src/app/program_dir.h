@@ -30,9 +30,9 @@ struct FirstRunResult {
     bool appPathWritten = false; // `AppPath` was missing or named another directory
     bool firstRun = false;       // `Run` was missing: it is written now and the desktop steps ran
     bool menuEntryMade = false;
-    QString menuEntryError;      // why the menu entry was not made (the step's errors are ignored)
-    QString shortcutPath;        // the desktop shortcut made, empty when none
-    QString shortcutError;       // why writing the shortcut failed
+    QString menuEntryError; // why the menu entry was not made (the step's errors are ignored)
+    QString shortcutPath;   // the desktop shortcut made, empty when none
+    QString shortcutError;  // why writing the shortcut failed
 };
 
 // The start-up set-up of the machine, in this order:

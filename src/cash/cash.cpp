@@ -16,35 +16,29 @@ using cellvalue::numberOr0;
 namespace {
 
 // A count as shown: its whole number, 0 when the text holds none.
-qint64 countOf(const QString &text) {
+qint64 countOf(const QString& text) {
     qint64 value = 0;
     if (!fmt::tryToInteger(text, value))
         return 0;
     return value;
 }
 
-QString count(qint64 value) {
-    return fmt::integer(value);
-}
+QString count(qint64 value) { return fmt::integer(value); }
 
 // Bottle price and salary percent: two decimals, six digits.
-QString twoDecimals6(long double value) {
-    return fmt::fixed(value, 2, 6);
-}
+QString twoDecimals6(long double value) { return fmt::fixed(value, 2, 6); }
 
 } // namespace
 
-QString *dayField(CashFigures &f, int index) {
-    QString *fields[kDayFieldCount] = {&f.polymerIn, &f.polymerOut, &f.packIn,
+QString* dayField(CashFigures& f, int index) {
+    QString* fields[kDayFieldCount] = {&f.polymerIn, &f.polymerOut, &f.packIn,
                                        &f.packOut,   &f.bottlesOut, &f.bottlesEnd};
     return fields[index];
 }
 
-const QString *dayField(const CashFigures &f, int index) {
-    return dayField(const_cast<CashFigures &>(f), index);
-}
+const QString* dayField(const CashFigures& f, int index) { return dayField(const_cast<CashFigures&>(f), index); }
 
-void ReadCashSettings(const Locations &locations, CashFigures &f) {
+void ReadCashSettings(const Locations& locations, CashFigures& f) {
     namespace s = settings;
     const IniFile ini = s::fileFor(locations, s::cash::PolNew);
     if (!ini.exists())
@@ -64,29 +58,29 @@ void ReadCashSettings(const Locations &locations, CashFigures &f) {
     f.bottlesEnd = count(s::read(ini, s::cash::PosOst));
 }
 
-void RecountPolymerEnd(CashFigures &f) {
+void RecountPolymerEnd(CashFigures& f) {
     f.polymerEnd = count(countOf(f.polymerStart) + countOf(f.polymerIn) - countOf(f.polymerOut));
 }
 
-void RecountPackEnd(CashFigures &f) {
+void RecountPackEnd(CashFigures& f) {
     f.packEnd = count(countOf(f.packStart) + countOf(f.packIn) - countOf(f.packOut));
 }
 
-void RecountBottles(CashFigures &f) {
+void RecountBottles(CashFigures& f) {
     f.bottleCount = count(countOf(f.bottlesOut) + countOf(f.bottlesEnd) - countOf(f.bottlesStart));
     f.bottleSum = fmt::money(numberOr0(f.bottlePrice) * numberOr0(f.bottleCount));
 }
 
-void RecountSalary(CashFigures &f) {
+void RecountSalary(CashFigures& f) {
     f.salarySum = fmt::money(numberOr0(f.takings) * numberOr0(f.salaryPercent) / 100);
 }
 
-void RecountHandOver(CashFigures &f) {
+void RecountHandOver(CashFigures& f) {
     f.handOver = fmt::money(numberOr0(f.takings) - numberOr0(f.bottleSum) - numberOr0(f.salarySum) -
                             numberOr0(f.paidOutTotal) + numberOr0(f.repayments));
 }
 
-void RecountCashDay(CashFigures &f) {
+void RecountCashDay(CashFigures& f) {
     RecountPolymerEnd(f);
     RecountPackEnd(f);
     RecountBottles(f);
@@ -94,7 +88,7 @@ void RecountCashDay(CashFigures &f) {
     RecountHandOver(f);
 }
 
-void RecountCashTotals(StringGrid &paidOut, StringGrid &debts, CashFigures &f) {
+void RecountCashTotals(StringGrid& paidOut, StringGrid& debts, CashFigures& f) {
     for (int row = 1; row < paidOut.rowCount(); ++row)
         if (paidOut.cell(paidcol::Amount, row).isEmpty())
             paidOut.setCell(paidcol::Amount, row, QStringLiteral("0,00"));
@@ -106,13 +100,13 @@ void RecountCashTotals(StringGrid &paidOut, StringGrid &debts, CashFigures &f) {
     RecountDebtRows(debts);
 }
 
-void FillEmptyDayFields(CashFigures &f) {
+void FillEmptyDayFields(CashFigures& f) {
     for (int i = 0; i < kDayFieldCount; ++i)
         if (dayField(f, i)->isEmpty())
             *dayField(f, i) = QStringLiteral("0");
 }
 
-void WriteCashDay(const Locations &locations, const CashFigures &f) {
+void WriteCashDay(const Locations& locations, const CashFigures& f) {
     namespace s = settings;
     IniFile ini = s::fileFor(locations, s::cash::PolOst);
     IniFile::Batch batch = ini.batch();
@@ -127,12 +121,12 @@ void WriteCashDay(const Locations &locations, const CashFigures &f) {
     batch.commit();
 }
 
-CrateCounts EndOfDayCounts(const CashFigures &f) {
+CrateCounts EndOfDayCounts(const CashFigures& f) {
     return {countOf(f.polymerEnd), countOf(f.packEnd), countOf(f.bottlesEnd)};
 }
 
-void RollCashDay(const Locations &locations, const QString &openingTotal, const std::function<CrateCounts()> &endOfDay,
-                 const std::function<StringGrid *()> &debtGrid) {
+void RollCashDay(const Locations& locations, const QString& openingTotal, const std::function<CrateCounts()>& endOfDay,
+                 const std::function<StringGrid*()>& debtGrid) {
     IniFile ini = settings::fileFor(locations, settings::cash::PolNew);
     if (ini.exists()) {
         const CrateCounts end = endOfDay ? endOfDay() : CrateCounts{};
@@ -141,7 +135,7 @@ void RollCashDay(const Locations &locations, const QString &openingTotal, const 
         settings::write(batch, c::PolNew, end.polymer);
         settings::write(batch, c::PakNew, end.pack);
         settings::write(batch, c::PosNew, end.bottles);
-        for (const settings::IntKey &key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
+        for (const settings::IntKey& key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
             settings::write(batch, key, 0);
         // The opening total exactly as it was shown.
         batch.writeString(c::SumLast.name.section(), c::SumLast.name.key(), openingTotal);
@@ -149,11 +143,11 @@ void RollCashDay(const Locations &locations, const QString &openingTotal, const 
     }
 
     RollDebtTable(locations.baseDir());
-    if (StringGrid *debts = debtGrid ? debtGrid() : nullptr)
+    if (StringGrid* debts = debtGrid ? debtGrid() : nullptr)
         RollDebtGrid(*debts);
 }
 
-void RecountAfterDayField(CashFigures &f, int index) {
+void RecountAfterDayField(CashFigures& f, int index) {
     switch (index) {
     case 0:
     case 1:
@@ -170,13 +164,11 @@ void RecountAfterDayField(CashFigures &f, int index) {
     }
 }
 
-int CashReportKind(const StringGrid &debts) {
-    return SumNewDebts(debts) == 0 && SumRepayments(debts) == 0 ? 8 : 1;
-}
+int CashReportKind(const StringGrid& debts) { return SumNewDebts(debts) == 0 && SumRepayments(debts) == 0 ? 8 : 1; }
 
 // ---------------------------------------------------------------- paid-out list
 
-void ShapePaidOutGrid(StringGrid &grid) {
+void ShapePaidOutGrid(StringGrid& grid) {
     grid.setColCount(paidcol::Count);
     if (grid.rowCount() < 2)
         grid.setRowCount(2);
@@ -189,11 +181,9 @@ void ShapePaidOutGrid(StringGrid &grid) {
     grid.setCell(paidcol::Note, 0, QStringLiteral("Примечание"));
 }
 
-void SetEmptyPaidOutRow(StringGrid &grid, int row) {
-    grid.setRowTexts(row, {QStringLiteral("0,00"), freshNote()});
-}
+void SetEmptyPaidOutRow(StringGrid& grid, int row) { grid.setRowTexts(row, {QStringLiteral("0,00"), freshNote()}); }
 
-void LoadPaidOut(DbfTable &table, StringGrid &grid) {
+void LoadPaidOut(DbfTable& table, StringGrid& grid) {
     const int amount = table.fieldIndex(u"KOD");
     const int note = table.fieldIndex(u"NAIM");
     if (amount < 0 || note < 0)
@@ -212,7 +202,7 @@ void LoadPaidOut(DbfTable &table, StringGrid &grid) {
     grid.endUpdate();
 }
 
-void SavePaidOut(DbfTable &table, const StringGrid &grid) {
+void SavePaidOut(DbfTable& table, const StringGrid& grid) {
     const int amount = table.fieldIndex(u"KOD");
     const int note = table.fieldIndex(u"NAIM");
     if (amount < 0 || note < 0)
@@ -240,7 +230,7 @@ void SavePaidOut(DbfTable &table, const StringGrid &grid) {
     table.flush();
 }
 
-long double SumPaidOut(const StringGrid &grid) {
+long double SumPaidOut(const StringGrid& grid) {
     long double sum = 0;
     for (int row = 1; row < grid.rowCount(); ++row)
         sum += numberOr0(grid.cell(paidcol::Amount, row));

@@ -36,9 +36,7 @@ inline constexpr int Count = 2;
 } // namespace paidcol
 
 // Edit mask of the paid-out amount cells.
-inline QString paidOutAmountMask() {
-    return QStringLiteral("!99999,99;1");
-}
+inline QString paidOutAmountMask() { return QStringLiteral("!99999,99;1"); }
 
 // The figures of the first tab "К&асса" as shown, by the controls that show them.
 struct CashFigures {
@@ -71,56 +69,56 @@ struct CashFigures {
     QString repayments = QStringLiteral("0,00");       // "Приход за день:"
     QString newDebts = QStringLiteral("0,00");         // "Выдано за день:"
 
-    bool operator==(const CashFigures &) const = default;
+    bool operator==(const CashFigures&) const = default;
 };
 
 // The six day fields in the order Edit1 .. Edit6.
-QString *dayField(CashFigures &f, int index); // index 0 .. 5
-const QString *dayField(const CashFigures &f, int index);
+QString* dayField(CashFigures& f, int index); // index 0 .. 5
+const QString* dayField(const CashFigures& f, int index);
 inline constexpr int kDayFieldCount = 6;
 
 // Reads the base file's values when the file exists: bottle price, salary percent (two decimals,
 // six digits), the two should-remain counts (general format), the three start-of-day counts and
 // the six day fields. Missing keys read 0; without the file nothing changes.
-void ReadCashSettings(const Locations &locations, CashFigures &f);
+void ReadCashSettings(const Locations& locations, CashFigures& f);
 
 // Polymer crates at the end of the day := start + Edit1 - Edit2.
-void RecountPolymerEnd(CashFigures &f);
+void RecountPolymerEnd(CashFigures& f);
 // Pack crates at the end of the day := start + Edit3 - Edit4.
-void RecountPackEnd(CashFigures &f);
+void RecountPackEnd(CashFigures& f);
 // Bottle count := Edit5 + Edit6 - start; bottle sum := bottle price x bottle count.
-void RecountBottles(CashFigures &f);
+void RecountBottles(CashFigures& f);
 // Salary sum := takings x salary percent / 100.
-void RecountSalary(CashFigures &f);
+void RecountSalary(CashFigures& f);
 // Remainder to hand over := takings - bottle sum - salary sum - paid-out total + repayments.
-void RecountHandOver(CashFigures &f);
+void RecountHandOver(CashFigures& f);
 // All of the above in that order (the window's activation, after the takings and settings).
-void RecountCashDay(CashFigures &f);
+void RecountCashDay(CashFigures& f);
 // What follows from a change of day field `index` (0 .. 5, Edit1 .. Edit6): the polymer crates
 // (Edit1, Edit2), the pack crates (Edit3, Edit4), or the bottles and the remainder to hand over.
-void RecountAfterDayField(CashFigures &f, int index);
+void RecountAfterDayField(CashFigures& f, int index);
 
 // RecountTotals of the cash window: empty paid-out amounts get "0,00"; the paid-out list total,
 // the debts given today and the repayments of the day; the paid-out total := debts given today +
 // paid-out list total; then RecountDebtRows. The remainder to hand over is not recomputed here.
-void RecountCashTotals(StringGrid &paidOut, StringGrid &debts, CashFigures &f);
+void RecountCashTotals(StringGrid& paidOut, StringGrid& debts, CashFigures& f);
 
 // Empty day fields get "0".
-void FillEmptyDayFields(CashFigures &f);
+void FillEmptyDayFields(CashFigures& f);
 
 // Writes the closing values to the base file (created when missing): PolOst, PakOst (the crates
 // at the end of the day), then PolPrix, PolRasx, PakPrix, PakRasx, PosRasx, PosOst (the six day
 // fields), in one write. Throws FileError.
-void WriteCashDay(const Locations &locations, const CashFigures &f);
+void WriteCashDay(const Locations& locations, const CashFigures& f);
 
 // The end-of-day counts the new day carries into the next morning.
 struct CrateCounts {
     qint64 polymer = 0; // Label38
     qint64 pack = 0;    // Label39
     qint64 bottles = 0; // Edit6
-    bool operator==(const CrateCounts &) const = default;
+    bool operator==(const CrateCounts&) const = default;
 };
-CrateCounts EndOfDayCounts(const CashFigures &f);
+CrateCounts EndOfDayCounts(const CashFigures& f);
 
 // The cash report's part of the new day, in this order:
 //   1. when the base's "Torg.ini" exists: `endOfDay` (the cash window's counts; it may make the
@@ -129,34 +127,34 @@ CrateCounts EndOfDayCounts(const CashFigures &f);
 //   2. spr6.DBF, when it exists: Kod6 := Kod4, Kod7 := 1, Kod5 := 0 in every record;
 //   3. the debt grid `debtGrid` gives (the cash window's, nullptr while there is none): the same.
 // Throws FileError / TableError when a file cannot be written; the steps before have taken effect.
-void RollCashDay(const Locations &locations, const QString &openingTotal, const std::function<CrateCounts()> &endOfDay,
-                 const std::function<StringGrid *()> &debtGrid);
+void RollCashDay(const Locations& locations, const QString& openingTotal, const std::function<CrateCounts()>& endOfDay,
+                 const std::function<StringGrid*()>& debtGrid);
 
 // Report kind of the cash print: 1 (with the debt notebook), or 8 when no debt was given today
 // and nothing was repaid.
-int CashReportKind(const StringGrid &debts);
+int CashReportKind(const StringGrid& debts);
 
 // ---- the paid-out list spr2.DBF
 
 // Heading row ("Сумма", "Примечание"), two columns 80 and 440 pixels wide, rows 18 pixels high,
 // no fixed column.
-void ShapePaidOutGrid(StringGrid &grid);
+void ShapePaidOutGrid(StringGrid& grid);
 // Makes `row` a fresh paid-out row: "0,00", "***".
-void SetEmptyPaidOutRow(StringGrid &grid, int row);
+void SetEmptyPaidOutRow(StringGrid& grid, int row);
 
 // Fills the grid from the open table: one data row per record (at least one, a fresh row when
 // the table is empty), the amount KOD with two decimals and the note NAIM. The grid is shaped
 // first. Throws TableError / ConversionError for a broken table.
-void LoadPaidOut(DbfTable &table, StringGrid &grid);
+void LoadPaidOut(DbfTable& table, StringGrid& grid);
 
 // Makes the open table hold exactly the grid's data rows and writes it to disk: records
 // (1, 0, "***") are appended when the grid has more rows, row i goes into record i (KOD := the
 // amount, NAIM := the note, cut to the field), surplus records are removed from the end. Every
 // amount is converted before the table is touched: a cell that holds no number is stored as 0;
 // a value too wide for KOD raises TableError and leaves the table as it was.
-void SavePaidOut(DbfTable &table, const StringGrid &grid);
+void SavePaidOut(DbfTable& table, const StringGrid& grid);
 
 // Sum of the paid-out amounts; a cell that holds no number counts 0.
-long double SumPaidOut(const StringGrid &grid);
+long double SumPaidOut(const StringGrid& grid);
 
 } // namespace torgal

@@ -1,7 +1,7 @@
 #include "cash/cell_values.h"
 
-#include "data/errors.h"
 #include "data/decimal.h"
+#include "data/errors.h"
 
 #include <QFileInfo>
 
@@ -16,10 +16,10 @@ long double numberOr0(QStringView text) {
     return value;
 }
 
-void requireFits(const DbfTable &table, int field, long double value, int row) {
+void requireFits(const DbfTable& table, int field, long double value, int row) {
     if (table.fits(field, value))
         return;
-    const FieldDef &def = table.fieldDefs().at(field);
+    const FieldDef& def = table.fieldDefs().at(field);
     throw TableError(QStringLiteral("Значение %1 строки %2 не помещается в поле %3 (ширина %4) таблицы %5")
                          .arg(fmt::general(value))
                          .arg(row)

@@ -14,6 +14,6 @@ long double numberOr0(QStringView text);
 
 // Throws TableError naming the table, the field and the grid row when `value` does not fit
 // field `field` of the open table, as the table writer would store it (DbfTable::fits).
-void requireFits(const DbfTable &table, int field, long double value, int row);
+void requireFits(const DbfTable& table, int field, long double value, int row);
 
 } // namespace torgal::cellvalue

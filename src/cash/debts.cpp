@@ -17,30 +17,24 @@ using cellvalue::numberOr0;
 namespace {
 
 // The fields behind the grid's columns (Naim2 and Naim3 are the two texts).
-constexpr std::array<const char16_t *, debtcol::Count> kFieldOfColumn = {u"Kod2",  u"Kod3",  u"Kod4", u"Kod5",
-                                                                         u"Naim2", u"Naim3", u"Kod6", u"Kod7"};
+constexpr std::array<const char16_t*, debtcol::Count> kFieldOfColumn = {u"Kod2",  u"Kod3",  u"Kod4", u"Kod5",
+                                                                        u"Naim2", u"Naim3", u"Kod6", u"Kod7"};
 constexpr std::array<int, 6> kNumberColumns = {debtcol::Amount, debtcol::Remainder, debtcol::Received,
                                                debtcol::Today,  debtcol::Earlier,   debtcol::Flag};
 
 const QString kZero = QStringLiteral("0,00");
 
-QString fieldName(int col) {
-    return QString::fromUtf16(kFieldOfColumn[size_t(col)]);
-}
+QString fieldName(int col) { return QString::fromUtf16(kFieldOfColumn[size_t(col)]); }
 
-bool tryNumber(const QString &text, long double &out) {
-    return fmt::tryToNumber(text, out);
-}
+bool tryNumber(const QString& text, long double& out) { return fmt::tryToNumber(text, out); }
 
 // The starting record of a new table and the blank record appended by a save.
-QList<QVariant> blankRecord() {
-    return {0, 0, 0, 0, freshNote(), QString()};
-}
+QList<QVariant> blankRecord() { return {0, 0, 0, 0, freshNote(), QString()}; }
 
 } // namespace
 
-void ShapeDebtGrid(StringGrid &grid) {
-    static const char *const headings[debtcol::Count] = {"Сумма",      "Остаток", "Получено", "Приход",
+void ShapeDebtGrid(StringGrid& grid) {
+    static const char* const headings[debtcol::Count] = {"Сумма",      "Остаток", "Получено", "Приход",
                                                          "Примечание", "Дата",    "",         ""};
     static constexpr int widths[debtcol::Count] = {55, 55, 55, 55, 225, 55, -1, -1};
     grid.setColCount(debtcol::Count);
@@ -55,15 +49,15 @@ void ShapeDebtGrid(StringGrid &grid) {
     }
 }
 
-void SetEmptyDebtRow(StringGrid &grid, int row) {
+void SetEmptyDebtRow(StringGrid& grid, int row) {
     grid.setRowTexts(row, {kZero, kZero, kZero, kZero, freshNote(), QString(), kZero, QStringLiteral("0")});
 }
 
-void SetNewDebtRow(StringGrid &grid, int row, const QString &amount, const QString &date) {
+void SetNewDebtRow(StringGrid& grid, int row, const QString& amount, const QString& date) {
     grid.setRowTexts(row, {amount, kZero, kZero, kZero, freshNote(), date, kZero, QStringLiteral("0")});
 }
 
-void CreateDebtTable(const QString &dir) {
+void CreateDebtTable(const QString& dir) {
     if (DbfTable::exists(dir, tables::kDebts))
         return;
     DbfTable::create(dir, tables::kDebts, tables::debtFields());
@@ -73,7 +67,7 @@ void CreateDebtTable(const QString &dir) {
     t.close();
 }
 
-void LoadDebts(DbfTable &table, StringGrid &grid) {
+void LoadDebts(DbfTable& table, StringGrid& grid) {
     int fields[debtcol::Count];
     for (int c = 0; c < debtcol::Count; ++c) {
         fields[c] = table.fieldIndex(fieldName(c));
@@ -102,14 +96,14 @@ void LoadDebts(DbfTable &table, StringGrid &grid) {
     grid.endUpdate();
 }
 
-void LoadDebts(const QString &dir, StringGrid &grid) {
+void LoadDebts(const QString& dir, StringGrid& grid) {
     DbfTable t;
     t.open(dir, tables::kDebts);
     LoadDebts(t, grid);
     t.close();
 }
 
-void SaveDebts(DbfTable &table, const StringGrid &grid) {
+void SaveDebts(DbfTable& table, const StringGrid& grid) {
     int fields[debtcol::Count];
     for (int c = 0; c < debtcol::Count; ++c) {
         fields[c] = table.fieldIndex(fieldName(c));
@@ -144,7 +138,7 @@ void SaveDebts(DbfTable &table, const StringGrid &grid) {
     table.flush();
 }
 
-void SaveDebts(const QString &dir, const StringGrid &grid) {
+void SaveDebts(const QString& dir, const StringGrid& grid) {
     if (!DbfTable::exists(dir, tables::kDebts))
         DbfTable::create(dir, tables::kDebts, tables::debtFields());
     DbfTable t;
@@ -153,7 +147,7 @@ void SaveDebts(const QString &dir, const StringGrid &grid) {
     t.close();
 }
 
-void RecountDebtRows(StringGrid &grid) {
+void RecountDebtRows(StringGrid& grid) {
     for (int row = 1; row < grid.rowCount(); ++row) {
         long double earlier = 0, today = 0, amount = 0;
         if (!tryNumber(grid.cell(debtcol::Earlier, row), earlier) ||
@@ -166,7 +160,7 @@ void RecountDebtRows(StringGrid &grid) {
     }
 }
 
-long double SumNewDebts(const StringGrid &grid) {
+long double SumNewDebts(const StringGrid& grid) {
     long double sum = 0;
     for (int row = 1; row < grid.rowCount(); ++row)
         if (grid.cell(debtcol::Flag, row) == QLatin1String("0"))
@@ -174,14 +168,14 @@ long double SumNewDebts(const StringGrid &grid) {
     return sum;
 }
 
-long double SumRepayments(const StringGrid &grid) {
+long double SumRepayments(const StringGrid& grid) {
     long double sum = 0;
     for (int row = 1; row < grid.rowCount(); ++row)
         sum += numberOr0(grid.cell(debtcol::Today, row));
     return sum;
 }
 
-std::optional<QString> DebtRowMessage(const QString &remainder) {
+std::optional<QString> DebtRowMessage(const QString& remainder) {
     long double value = 0;
     if (!tryNumber(remainder, value))
         return std::nullopt;
@@ -192,7 +186,7 @@ std::optional<QString> DebtRowMessage(const QString &remainder) {
     return std::nullopt;
 }
 
-bool RollDebtTable(const QString &dir) {
+bool RollDebtTable(const QString& dir) {
     if (!DbfTable::exists(dir, tables::kDebts))
         return false;
     DbfTable t;
@@ -214,7 +208,7 @@ bool RollDebtTable(const QString &dir) {
     return true;
 }
 
-void RollDebtGrid(StringGrid &grid) {
+void RollDebtGrid(StringGrid& grid) {
     for (int row = 1; row < grid.rowCount(); ++row) {
         grid.setCell(debtcol::Flag, row, QStringLiteral("1"));
         grid.setCell(debtcol::Earlier, row, grid.cell(debtcol::Received, row));

@@ -37,61 +37,57 @@ inline constexpr int Count = 8;
 } // namespace debtcol
 
 // Note of a fresh row (debt notebook and paid-out list alike).
-inline QString freshNote() {
-    return QStringLiteral("***");
-}
+inline QString freshNote() { return QStringLiteral("***"); }
 
 // Edit mask of the amount and "Приход" cells.
-inline QString debtAmountMask() {
-    return QStringLiteral("!9999,99;1");
-}
+inline QString debtAmountMask() { return QStringLiteral("!9999,99;1"); }
 
 // Heading row, eight columns with their widths (6 and 7 hidden), rows 18 pixels high, at least
 // one data row. Texts of existing data rows stay.
-void ShapeDebtGrid(StringGrid &grid);
+void ShapeDebtGrid(StringGrid& grid);
 
 // Makes `row` the blank debt row: "0,00" four times, "***", no date, "0,00", "0".
-void SetEmptyDebtRow(StringGrid &grid, int row);
+void SetEmptyDebtRow(StringGrid& grid, int row);
 
 // Fills `row` with a new debt of today: the amount, zeros, "***", the date, flag "0".
-void SetNewDebtRow(StringGrid &grid, int row, const QString &amount, const QString &date);
+void SetNewDebtRow(StringGrid& grid, int row, const QString& amount, const QString& date);
 
 // Creates spr6.DBF in `dir` with its eight fields and one starting record (0, 0, 0, 0, "***",
 // no date; Kod6 and Kod7 blank). Nothing happens when the table exists. Throws TableError.
-void CreateDebtTable(const QString &dir);
+void CreateDebtTable(const QString& dir);
 
 // Fills the grid (shaped first) from the records of the open table, in record order; a table
 // without records gives one blank row. Throws TableError / ConversionError for a broken table.
-void LoadDebts(DbfTable &table, StringGrid &grid);
+void LoadDebts(DbfTable& table, StringGrid& grid);
 // The same from spr6.DBF of `dir`, opened for the load only.
-void LoadDebts(const QString &dir, StringGrid &grid);
+void LoadDebts(const QString& dir, StringGrid& grid);
 
 // Makes spr6.DBF of `dir` hold exactly the grid's data rows (created when it has gone): missing
 // records are appended blank, row i goes into record i, surplus records are removed from the end,
 // and the table is written and closed. Every cell is converted before the table is touched: a
 // number cell that holds no number is stored as 0; a value too wide for its field raises
 // TableError and leaves the table as it was.
-void SaveDebts(const QString &dir, const StringGrid &grid);
-void SaveDebts(DbfTable &table, const StringGrid &grid);
+void SaveDebts(const QString& dir, const StringGrid& grid);
+void SaveDebts(DbfTable& table, const StringGrid& grid);
 
 // For every data row: column 2 := column 6 + column 3, column 1 := column 0 - column 2, both with
 // two decimals. A row where one of these three cells is not a number is left as it is.
-void RecountDebtRows(StringGrid &grid);
+void RecountDebtRows(StringGrid& grid);
 
 // "Выдано за день:": the amounts of the rows whose column 7 is exactly "0".
-long double SumNewDebts(const StringGrid &grid);
+long double SumNewDebts(const StringGrid& grid);
 // "Приход за день:": the "Приход" column over every data row.
-long double SumRepayments(const StringGrid &grid);
+long double SumRepayments(const StringGrid& grid);
 
 // The message shown when the seller leaves a debt row for the row above or below, from that
 // row's "Остаток" text: an overpaid debt ("Долг переплачен на 10 ден. единиц!"), a debt paid
 // off ("Долг выплачен !!!\rРекомендуется удалить эту строку!"), else nothing.
-std::optional<QString> DebtRowMessage(const QString &remainder);
+std::optional<QString> DebtRowMessage(const QString& remainder);
 
 // The new day on the table: every record of spr6.DBF in `dir` gets Kod6 := Kod4, Kod7 := 1 and
 // Kod5 := 0. Returns false (and writes nothing) when the table does not exist.
-bool RollDebtTable(const QString &dir);
+bool RollDebtTable(const QString& dir);
 // The same on the grid: column 7 := "1", column 6 := column 2, column 3 := "0,00".
-void RollDebtGrid(StringGrid &grid);
+void RollDebtGrid(StringGrid& grid);
 
 } // namespace torgal

@@ -13,7 +13,6 @@
 #include <limits>
 #include <numeric>
 
-
 namespace torgal::catalogue {
 
 namespace {
@@ -23,11 +22,10 @@ struct TextField {
     const char* name;
     int col;
 };
-constexpr TextField kTextFields[] = {{"NAIM", catcol::Name},      {"Label", catcol::Mark},
-                                     {"Naim1", catcol::TagName1}, {"Naim2", catcol::TagName2},
-                                     {"Kol", catcol::Unit},       {"Emc", catcol::Capacity},
-                                     {"MadeIn", catcol::Maker},   {"Price", catcol::Price},
-                                     {"DopPrice", catcol::ExtraPrice}};
+constexpr TextField kTextFields[] = {
+    {"NAIM", catcol::Name},      {"Label", catcol::Mark},  {"Naim1", catcol::TagName1},
+    {"Naim2", catcol::TagName2}, {"Kol", catcol::Unit},    {"Emc", catcol::Capacity},
+    {"MadeIn", catcol::Maker},   {"Price", catcol::Price}, {"DopPrice", catcol::ExtraPrice}};
 constexpr int kTextCount = int(std::size(kTextFields));
 
 // Widths of the current layout's text fields (DopPrice keeps whatever it has).
@@ -35,7 +33,7 @@ struct Width {
     const char* name;
     int width;
 };
-constexpr Width kCurrentWidths[] = {{"NAIM", 80}, {"Label", 20}, {"Naim1", 80}, {"Naim2", 80},
+constexpr Width kCurrentWidths[] = {{"NAIM", 80}, {"Label", 20}, {"Naim1", 80},  {"Naim2", 80},
                                     {"Kol", 60},  {"Emc", 60},   {"MadeIn", 60}, {"Price", 40}};
 
 QString fileLabel(const DbfTable& table) { return QDir::toNativeSeparators(table.path()); }

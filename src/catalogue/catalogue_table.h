@@ -42,10 +42,17 @@ inline constexpr int Count = 11;
 namespace catalogue {
 
 // Headings and pixel widths of the grid's columns; the flag column is hidden.
-inline constexpr std::array<const char16_t*, catcol::Count> kHeadings = {
-    u"КОД",          u"       Наименование", u"Метка",          u"  Цена",
-    u"   Наим1 для ценника", u"   Наим2 для ценника", u"Един. измерен.", u"   Емкость",
-    u" Производитель", u"  Доп. цена",       u""};
+inline constexpr std::array<const char16_t*, catcol::Count> kHeadings = {u"КОД",
+                                                                         u"       Наименование",
+                                                                         u"Метка",
+                                                                         u"  Цена",
+                                                                         u"   Наим1 для ценника",
+                                                                         u"   Наим2 для ценника",
+                                                                         u"Един. измерен.",
+                                                                         u"   Емкость",
+                                                                         u" Производитель",
+                                                                         u"  Доп. цена",
+                                                                         u""};
 inline constexpr std::array<int, catcol::Count> kColumnWidths = {30, 200, 35, 50, 140, 140, 100, 100, 100, 80, -1};
 
 // The name and price of a product added in the editor.

@@ -25,9 +25,12 @@ QString nativePath(const QString& path) { return QDir::toNativeSeparators(path);
 
 QString noun(FileKind kind) {
     switch (kind) {
-    case FileKind::Table: return QStringLiteral("таблицу");
-    case FileKind::Index: return QStringLiteral("индекс");
-    case FileKind::Other: break;
+    case FileKind::Table:
+        return QStringLiteral("таблицу");
+    case FileKind::Index:
+        return QStringLiteral("индекс");
+    case FileKind::Other:
+        break;
     }
     return QStringLiteral("файл");
 }

@@ -12,9 +12,8 @@ namespace torgal::tables {
 using namespace fields;
 
 QList<FieldDef> sheetFields13() {
-    return {whole("KOD"),     whole("P2"),  whole("P3"),  floating("P4"),  floating("P5"),
-            whole("P6"),      whole("P7"),  floating("P8"), whole("P9"),   floating("P10"),
-            whole("P11"),     floating("P12"), whole("P6P")};
+    return {whole("KOD"),   whole("P2"), whole("P3"),     floating("P4"), floating("P5"),  whole("P6"), whole("P7"),
+            floating("P8"), whole("P9"), floating("P10"), whole("P11"),   floating("P12"), whole("P6P")};
 }
 
 QList<FieldDef> sheetFields15() {
@@ -30,43 +29,29 @@ QList<FieldDef> sheetFields() {
 }
 
 QList<FieldDef> catalogueFields() {
-    return {floating("RAZD"), floating("KOD"),   text("NAIM", 80),  text("Label", 20),
-            text("Naim1", 80), text("Naim2", 80), text("Kol", 60),   text("Emc", 60),
+    return {floating("RAZD"),   floating("KOD"),   text("NAIM", 80),    text("Label", 20),
+            text("Naim1", 80),  text("Naim2", 80), text("Kol", 60),     text("Emc", 60),
             text("MadeIn", 60), text("Price", 40), text("DopPrice", 30)};
 }
 
-QList<IndexDef> catalogueIndexes() {
-    return {IndexDef{QStringLiteral("SORT"), QStringLiteral("NAIM"), true}};
-}
+QList<IndexDef> catalogueIndexes() { return {IndexDef{QStringLiteral("SORT"), QStringLiteral("NAIM"), true}}; }
 
-QList<FieldDef> paidOutFields() {
-    return {floating("RAZD"), floating("KOD"), text("NAIM", 60)};
-}
+QList<FieldDef> paidOutFields() { return {floating("RAZD"), floating("KOD"), text("NAIM", 60)}; }
 
-QList<FieldDef> journalFields() {
-    return {text("Date", 30), text("Time", 30), text("Event", 50)};
-}
+QList<FieldDef> journalFields() { return {text("Date", 30), text("Time", 30), text("Event", 50)}; }
 
 QList<FieldDef> debtFields() {
-    return {floating("Kod2"), floating("Kod3"), floating("Kod4"), floating("Kod5"),
+    return {floating("Kod2"),  floating("Kod3"),  floating("Kod4"), floating("Kod5"),
             text("Naim2", 30), text("Naim3", 25), floating("Kod6"), floating("Kod7")};
 }
 
-QList<FieldDef> baseListFields() {
-    return {text("Base", 60), text("Alias", 100)};
-}
+QList<FieldDef> baseListFields() { return {text("Base", 60), text("Alias", 100)}; }
 
-QList<FieldDef> senderFields() {
-    return {text("Out", 60)};
-}
+QList<FieldDef> senderFields() { return {text("Out", 60)}; }
 
-QList<FieldDef> addresseeFields() {
-    return {text("In", 60)};
-}
+QList<FieldDef> addresseeFields() { return {text("In", 60)}; }
 
-QList<FieldDef> priceGroupFields() {
-    return {text("grup0", 30)};
-}
+QList<FieldDef> priceGroupFields() { return {text("grup0", 30)}; }
 
 void createEmptyBase(const QString& dir) {
     if (!QDir(dir).exists())

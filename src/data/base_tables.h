@@ -17,15 +17,15 @@ inline const QString kPaidOut = QStringLiteral("spr2.DBF");  // paid-out list of
 inline const QString kJournal = QStringLiteral("SPR3.DBF");  // event journal
 inline const QString kDebts = QStringLiteral("spr6.DBF");    // debt notebook
 inline const QString kPriceGroups = QStringLiteral("spr9.dbf");
-inline const QString kBaseList = QStringLiteral("2.dbf");    // registered information bases
-inline const QString kSenders = QStringLiteral("spr7.dbf");  // waybill senders
+inline const QString kBaseList = QStringLiteral("2.dbf");      // registered information bases
+inline const QString kSenders = QStringLiteral("spr7.dbf");    // waybill senders
 inline const QString kAddressees = QStringLiteral("spr8.dbf"); // waybill addressees
 
 // Field layouts. The stock sheet in its current 16-field layout, and its two older layouts.
 QList<FieldDef> sheetFields();
 QList<FieldDef> sheetFields13();
 QList<FieldDef> sheetFields15();
-QList<FieldDef> catalogueFields(); // 11 fields, current widths
+QList<FieldDef> catalogueFields();  // 11 fields, current widths
 QList<IndexDef> catalogueIndexes(); // tag SORT on NAIM, descending
 QList<FieldDef> paidOutFields();
 QList<FieldDef> journalFields();

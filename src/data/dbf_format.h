@@ -183,7 +183,6 @@ inline int trimmedLength(const char* p, int n) {
     return n;
 }
 
-
 inline bool isBlankByte(char c) { return c == ' ' || c == '\0'; }
 
 // --- binary encodings of level 7 -------------------------------------------------------------

@@ -233,11 +233,10 @@ void DbfTable::Impl::write() {
         const QByteArray mdx = buildMdx(defs, MdxRecords{data.data(), count, recLen}, indexTags,
                                         MdxFileFacts{QFileInfo(path).completeBaseName(),
                                                      static_cast<unsigned char>(header[29]), indexCreated, today});
-        replaceTableAndIndex(path,
-                             {{header.constData(), size_t(header.size())},
-                              {data.data(), size_t(count) * size_t(recLen)},
-                              {&eofMark, 1}},
-                             productionIndexPath(path), mdx);
+        replaceTableAndIndex(
+            path,
+            {{header.constData(), size_t(header.size())}, {data.data(), size_t(count) * size_t(recLen)}, {&eofMark, 1}},
+            productionIndexPath(path), mdx);
         modified = false;
         return;
     }
@@ -262,9 +261,10 @@ void DbfTable::Impl::write() {
                      qPrintable(indexProblem));
     }
 
-    replaceFile(path,
-                {{header.constData(), size_t(header.size())}, {data.data(), size_t(count) * size_t(recLen)}, {&eofMark, 1}},
-                FileKind::Table);
+    replaceFile(
+        path,
+        {{header.constData(), size_t(header.size())}, {data.data(), size_t(count) * size_t(recLen)}, {&eofMark, 1}},
+        FileKind::Table);
     modified = false;
     if (!staleIndex.isEmpty())
         removeIndexFile(path, staleIndex);
@@ -291,7 +291,6 @@ QString DbfTable::resolve(const QString& dir, const QString& name) {
 
 bool DbfTable::exists(const QString& dir, const QString& name) { return QFileInfo(resolve(dir, name)).isFile(); }
 
-
 void DbfTable::create(const QString& dir, const QString& name, const QList<FieldDef>& fieldList,
                       const QList<IndexDef>& indexes) {
     const QString path = resolve(dir, name);
@@ -305,8 +304,8 @@ void DbfTable::create(const QString& dir, const QString& name, const QList<Field
     }
     const QByteArray mdx = buildMdx(fieldList, MdxRecords{}, indexes,
                                     MdxFileFacts{QFileInfo(path).completeBaseName(), kLdidWin1251, today, today});
-    replaceTableAndIndex(path, {{header.constData(), size_t(header.size())}, {&eofMark, 1}},
-                         productionIndexPath(path), mdx);
+    replaceTableAndIndex(path, {{header.constData(), size_t(header.size())}, {&eofMark, 1}}, productionIndexPath(path),
+                         mdx);
 }
 
 void DbfTable::open(const QString& dir, const QString& name) {
@@ -382,10 +381,8 @@ int DbfTable::recNo() const { return d->cursor; }
 void DbfTable::moveTo(int recNo) {
     d->requireOpen();
     if (recNo < 0 || recNo >= d->count)
-        throw TableError(QStringLiteral("В таблице %1 нет записи %2 (записей: %3)")
-                             .arg(d->file())
-                             .arg(recNo + 1)
-                             .arg(d->count));
+        throw TableError(
+            QStringLiteral("В таблице %1 нет записи %2 (записей: %3)").arg(d->file()).arg(recNo + 1).arg(d->count));
     d->editing = false;
     d->cursor = recNo;
     d->eof = false;
@@ -502,7 +499,6 @@ void DbfTable::clear() {
     d->eof = true;
     d->editing = false;
 }
-
 
 void DbfTable::restructure(const QList<FieldDef>& fieldList, const QList<IndexDef>& indexes,
                            const std::function<void(DbfTable&, int)>& fill) {

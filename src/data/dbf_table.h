@@ -129,15 +129,15 @@ public:
     // there is no current record, ConversionError naming the file, record and field when a
     // stored value is garbage). The int overloads take a field index (0-based), for loops that
     // look the index up once.
-    QString asString(QAnyStringView field) const; // trailing blanks removed for character fields;
-                                                  // numbers as "12,5" (general, decimal comma);
-                                                  // dates dd.MM.yyyy; blank -> empty text
-    qint64 asInteger(QAnyStringView field) const; // blank -> 0; a fraction is truncated
-    long double asFloat(QAnyStringView field) const; // blank -> 0
-    QDate asDate(QAnyStringView field) const;     // blank -> invalid date
+    QString asString(QAnyStringView field) const;     // trailing blanks removed for character fields;
+                                                      // numbers as "12,5" (general, decimal comma);
+                                                      // dates dd.MM.yyyy; blank -> empty text
+    qint64 asInteger(QAnyStringView field) const;     // blank -> 0; a fraction is truncated
+    long double asFloat(QAnyStringView field) const;  // blank -> 0
+    QDate asDate(QAnyStringView field) const;         // blank -> invalid date
     QDateTime asDateTime(QAnyStringView field) const; // '@' and D fields; blank -> invalid
-    bool asBool(QAnyStringView field) const;      // L: T/t/Y/y; numbers: not zero
-    bool isNull(QAnyStringView field) const;      // blank (text: only blanks; binary: all zero)
+    bool asBool(QAnyStringView field) const;          // L: T/t/Y/y; numbers: not zero
+    bool isNull(QAnyStringView field) const;          // blank (text: only blanks; binary: all zero)
 
     QString asString(int field) const;
     qint64 asInteger(int field) const;
@@ -156,7 +156,7 @@ public:
     // ("," or "." as separator; empty = blank) and raises ConversionError when it is no number.
     void edit();
     void setField(QAnyStringView field, const QVariant& value); // QString, integers, double, QDate,
-                                                                 // QDateTime, bool; null = blank
+                                                                // QDateTime, bool; null = blank
     void setFloat(QAnyStringView field, long double value);
     void setField(int field, const QVariant& value);
     void setFloat(int field, long double value);

@@ -67,8 +67,8 @@ void RecordCodec::tooWide(int f, const QString& value) const {
                          .arg(file()));
 }
 void RecordCodec::notNumber(int f, const QString& value) const {
-    throw ConversionError(QStringLiteral("«%1» не является числом (поле %2 таблицы %3)")
-                              .arg(value, defs[f].name, file()));
+    throw ConversionError(
+        QStringLiteral("«%1» не является числом (поле %2 таблицы %3)").arg(value, defs[f].name, file()));
 }
 void RecordCodec::wrongKind(int f, const char* what) const {
     throw ConversionError(QStringLiteral("Поле %1 таблицы %2 нельзя прочитать как %3")
@@ -459,8 +459,8 @@ void RecordCodec::putString(int f, char* p, const QString& s) const {
         if (!d.isValid())
             d = QDate::fromString(t, QStringLiteral("yyyyMMdd"));
         if (!d.isValid())
-            throw ConversionError(QStringLiteral("«%1» не является датой (поле %2 таблицы %3)")
-                                      .arg(s, defs[f].name, file()));
+            throw ConversionError(
+                QStringLiteral("«%1» не является датой (поле %2 таблицы %3)").arg(s, defs[f].name, file()));
         putDate(f, p, d);
         return;
     }
@@ -494,7 +494,7 @@ void RecordCodec::copyValue(const RecordCodec& from, int of, const char* src, in
         return;
     case Codec::Logical: {
         const bool value = source == Codec::Logical ? (*src == 'T' || *src == 't' || *src == 'Y' || *src == 'y')
-                                                     : from.number(of, src) != 0;
+                                                    : from.number(of, src) != 0;
         *dst = value ? 'T' : 'F';
         return;
     }

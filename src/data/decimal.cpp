@@ -316,8 +316,7 @@ void roundFixed(Digits& d, int digits, int precision) { roundTo(d, std::min(prec
 // One grammar for typed texts and stored fields: blanks around, optional sign, digits with a
 // decimal separator (',' only for typed texts, '.' or ',' in a record), optional exponent.
 // Returns false for garbage or a value beyond long double; `blank` tells an all-blank text.
-template <class Unit>
-bool parseText(const Unit* p, const Unit* e, bool record, long double& out, bool& blank) {
+template <class Unit> bool parseText(const Unit* p, const Unit* e, bool record, long double& out, bool& blank) {
     auto isBlank = [record](Unit c) { return c == Unit(' ') || (record ? c == Unit('\0') : c == Unit('\t')); };
     while (p < e && isBlank(*p))
         ++p;
@@ -682,7 +681,8 @@ int fieldText(long double value, int decimals, char* buf, int width) {
 
 int fieldText(qint64 value, int decimals, char* buf, int width) {
     const bool negative = value < 0;
-    const u128 n = negative ? u128(0 - static_cast<unsigned long long>(value)) : u128(static_cast<unsigned long long>(value));
+    const u128 n =
+        negative ? u128(0 - static_cast<unsigned long long>(value)) : u128(static_cast<unsigned long long>(value));
     return formatScaled(negative, n, 0, decimals, buf, width);
 }
 

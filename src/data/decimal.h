@@ -45,8 +45,8 @@ qint64 toInteger(QStringView text);
 bool tryToInteger(QStringView text, qint64& out);
 
 // Rounding helpers of the renderers.
-qint64 roundHalfEven(long double value); // Round: 2,5 -> 2; 3,5 -> 4
-qint64 truncate(long double value);      // toward zero
+qint64 roundHalfEven(long double value);                   // Round: 2,5 -> 2; 3,5 -> 4
+qint64 truncate(long double value);                        // toward zero
 constexpr qint64 halve(qint64 value) { return value / 2; } // toward zero: -5 -> -2
 
 // Money rounding: the value the money text shows (two decimals, halves away from zero).

@@ -14,8 +14,7 @@ namespace torgal {
 void reportError(Dialogs& dialogs, const std::exception& e);
 
 // Runs `f`; an exception is reported and swallowed. Returns true when `f` finished normally.
-template <class F>
-bool guarded(Dialogs& dialogs, F&& f) {
+template <class F> bool guarded(Dialogs& dialogs, F&& f) {
     try {
         std::forward<F>(f)();
         return true;

@@ -21,7 +21,7 @@ struct Line {
     QByteArray raw; // without the line end
     QByteArray eol; // "\r\n", "\n", or empty for a last line without a line end
     LineKind kind = LineKind::Other;
-    QString name;   // section or key name, trimmed
+    QString name;                           // section or key name, trimmed
     qsizetype valueStart = 0, valueEnd = 0; // key lines: the trimmed value
 };
 
@@ -213,10 +213,12 @@ void save(const QString& path, const QByteArray& bytes) {
     const QString dir = info.absolutePath();
     const QFileInfo dirInfo(dir);
     if (!dirInfo.isDir())
-        throw FileError(writeFailure(path, QStringLiteral("папка '%1' не существует").arg(QDir::toNativeSeparators(dir))));
+        throw FileError(
+            writeFailure(path, QStringLiteral("папка '%1' не существует").arg(QDir::toNativeSeparators(dir))));
     refuseReadOnly(path, FileKind::Other);
     if (!dirInfo.isWritable() || !hasWriteBits(dirInfo.permissions()))
-        throw FileError(writeFailure(path, QStringLiteral("папка '%1' только для чтения").arg(QDir::toNativeSeparators(dir))));
+        throw FileError(
+            writeFailure(path, QStringLiteral("папка '%1' только для чтения").arg(QDir::toNativeSeparators(dir))));
 
     replaceFile(path, bytes);
 }

@@ -28,10 +28,10 @@ public:
     virtual void writeString(const QString& section, const QString& key, const QString& value) = 0;
 
     void writeInteger(const QString& section, const QString& key, qint64 value);
-    void writeBool(const QString& section, const QString& key, bool value); // "1" / "0"
+    void writeBool(const QString& section, const QString& key, bool value);         // "1" / "0"
     void writeFloat(const QString& section, const QString& key, long double value); // general format
     void writeDate(const QString& section, const QString& key, const QDate& value); // dd.MM.yyyy
-    void writeColor(const QString& section, const QString& key, qint32 value); // signed decimal
+    void writeColor(const QString& section, const QString& key, qint32 value);      // signed decimal
 };
 
 class IniFile : public IniWriter {

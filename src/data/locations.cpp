@@ -22,9 +22,7 @@ QString Locations::defaultProgramDir() {
     return QDir::cleanPath(data + QStringLiteral("/torgal"));
 }
 
-Locations::Locations(QString programDir) {
-    setProgramDir(programDir);
-}
+Locations::Locations(QString programDir) { setProgramDir(programDir); }
 
 void Locations::setProgramDir(const QString& dir) {
     const bool baseFollows = baseName_.isEmpty();
@@ -43,21 +41,13 @@ void Locations::clearBase() {
     baseDir_ = programDir_;
 }
 
-QString Locations::programIni() const {
-    return findFileNoCase(programDir_, QStringLiteral("Torg.ini"));
-}
+QString Locations::programIni() const { return findFileNoCase(programDir_, QStringLiteral("Torg.ini")); }
 
-QString Locations::baseIni() const {
-    return findFileNoCase(baseDir_, QStringLiteral("Torg.ini"));
-}
+QString Locations::baseIni() const { return findFileNoCase(baseDir_, QStringLiteral("Torg.ini")); }
 
-QString Locations::programFile(const QString& name) const {
-    return findFileNoCase(programDir_, name);
-}
+QString Locations::programFile(const QString& name) const { return findFileNoCase(programDir_, name); }
 
-QString Locations::baseFile(const QString& name) const {
-    return findFileNoCase(baseDir_, name);
-}
+QString Locations::baseFile(const QString& name) const { return findFileNoCase(baseDir_, name); }
 
 QString findFileNoCase(const QString& dir, const QString& name) {
     const QDir d(dir);

@@ -141,8 +141,8 @@ QString planTags(const QList<FieldDef>& fields, const QList<IndexDef>& tags, std
         if (field->width < 1 || field->width > 255)
             return QStringLiteral("тег %1: недопустимая ширина поля %2 (%3)").arg(name, field->name).arg(field->width);
         if (plans)
-            plans->push_back(TagPlan{name.toLatin1(), cp1251::encode(expression).left(kMaxExpression),
-                                     tag.descending, offset, field->width});
+            plans->push_back(TagPlan{name.toLatin1(), cp1251::encode(expression).left(kMaxExpression), tag.descending,
+                                     offset, field->width});
     }
     return {};
 }
@@ -359,7 +359,8 @@ MdxInfo readMdxInfo(const MdxReadAt& readAt, qint64 fileSize, const QString& fil
     info.blockPages = int(get16(h + 20));
     const int blockBytes = int(get16(h + 22));
     if (info.blockPages < 1 || blockBytes != info.blockPages * kPageSize)
-        throw bad(QStringLiteral("недопустимый размер блока: %1 страниц, %2 байт").arg(info.blockPages).arg(blockBytes));
+        throw bad(
+            QStringLiteral("недопустимый размер блока: %1 страниц, %2 байт").arg(info.blockPages).arg(blockBytes));
     if (u8(h[26]) != kTagEntrySize)
         throw bad(QStringLiteral("длина записи таблицы тегов %1 не поддерживается").arg(u8(h[26])));
     const int tagCount = int(get16(h + 28));
@@ -385,7 +386,8 @@ MdxInfo readMdxInfo(const MdxReadAt& readAt, qint64 fileSize, const QString& fil
         tag.name = cp1251::decode(QByteArrayView(e + 4, len)).trimmed();
         tag.headerPage = get32(e);
         if (tag.headerPage < quint32(kHeaderPages) || qint64(tag.headerPage) * kPageSize + kPageSize > fileSize)
-            throw bad(QStringLiteral("заголовок тега %1 (страница %2) за пределами файла").arg(tag.name).arg(tag.headerPage));
+            throw bad(
+                QStringLiteral("заголовок тега %1 (страница %2) за пределами файла").arg(tag.name).arg(tag.headerPage));
         const QByteArray th = readAt(qint64(tag.headerPage) * kPageSize, kPageSize);
         if (th.size() < kPageSize)
             throw bad(QStringLiteral("заголовок тега %1 не читается").arg(tag.name));
@@ -519,7 +521,8 @@ bool mdxMatchesTable(QByteArrayView mdx, QByteArrayView dbf) {
         while (n < nameLength && d[p + n] != 0)
             ++n;
         const int width = int(u8(d[p + (level7 ? 33 : 16)]));
-        fields.push_back({cp1251::decode(QByteArrayView(d + p, n)).trimmed(), d[p + (level7 ? 32 : 11)], offset, width});
+        fields.push_back(
+            {cp1251::decode(QByteArrayView(d + p, n)).trimmed(), d[p + (level7 ? 32 : 11)], offset, width});
         offset += width;
     }
     if (offset != recordLength)

@@ -39,9 +39,9 @@ struct MdxRecords {
 
 // File-level facts of an index being built.
 struct MdxFileFacts {
-    QString dataFileName;      // base name of the table file, without extension
-    unsigned char ldid = 0;    // the table's language driver byte (header byte 29)
-    QDate created;             // kept from the file being replaced; today for a new one
+    QString dataFileName;   // base name of the table file, without extension
+    unsigned char ldid = 0; // the table's language driver byte (header byte 29)
+    QDate created;          // kept from the file being replaced; today for a new one
     QDate updated;
 };
 
@@ -59,7 +59,7 @@ QByteArray buildMdx(const QList<FieldDef>& fields, const MdxRecords& records, co
 struct MdxTagInfo {
     QString name;
     QString expression;
-    char keyType = 0;   // 'C', 'N' or 'D'
+    char keyType = 0; // 'C', 'N' or 'D'
     bool descending = false;
     bool unique = false;   // unique or distinct
     bool filtered = false; // has a FOR condition

@@ -109,11 +109,11 @@ inline constexpr qint32 Lime = 65280;
 inline constexpr qint32 Navy = 8388608;
 inline constexpr qint32 Teal = 8421376;
 // System colours: the top bit plus the system colour's index.
-inline constexpr qint32 SysDesktop = -2147483647;   // index 1
-inline constexpr qint32 SysWindow = -2147483643;    // index 5
+inline constexpr qint32 SysDesktop = -2147483647;    // index 1
+inline constexpr qint32 SysWindow = -2147483643;     // index 5
 inline constexpr qint32 SysWindowText = -2147483640; // index 8
 inline constexpr qint32 SysButtonFace = -2147483633; // index 15
-inline constexpr qint32 SysInfoBack = -2147483624;  // index 24, tool-tip background
+inline constexpr qint32 SysInfoBack = -2147483624;   // index 24, tool-tip background
 } // namespace colors
 
 namespace detail {
@@ -165,17 +165,19 @@ inline constexpr FloatKey SalaryPercent{detail::base("Options", "SalaryPercent")
 // defaults as the price-tag renderer has them.
 namespace fonts {
 enum class Element { Name, Svid, Date, Naim1, Naim2, Kol, Price, Emc, MadeIn, DopPrice };
-inline constexpr std::array<Element, 10> Elements = {Element::Name,  Element::Svid,  Element::Date, Element::Naim1,
-                                                     Element::Naim2, Element::Kol,   Element::Price, Element::Emc,
+inline constexpr std::array<Element, 10> Elements = {Element::Name,   Element::Svid,    Element::Date,  Element::Naim1,
+                                                     Element::Naim2,  Element::Kol,     Element::Price, Element::Emc,
                                                      Element::MadeIn, Element::DopPrice};
 constexpr std::string_view elementName(Element e) {
-    constexpr std::string_view names[] = {"Name", "Svid", "Date", "Naim1", "Naim2",
-                                          "Kol",  "Price", "Emc", "MadeIn", "DopPrice"};
+    constexpr std::string_view names[] = {"Name", "Svid",  "Date", "Naim1",  "Naim2",
+                                          "Kol",  "Price", "Emc",  "MadeIn", "DopPrice"};
     return names[static_cast<int>(e)];
 }
 
 inline constexpr ColorKey BackColor{detail::program("Fonts", "BackColor"), colors::White};
-constexpr ColorKey colorKey(Element e) { return {{IniScope::Program, "Fonts", elementName(e), "Color"}, colors::Black}; }
+constexpr ColorKey colorKey(Element e) {
+    return {{IniScope::Program, "Fonts", elementName(e), "Color"}, colors::Black};
+}
 constexpr IntKey sizeKey(Element e) {
     const int size = e == Element::Naim1 || e == Element::Naim2 ? 26 : e == Element::Price ? 32 : 10;
     return {{IniScope::Program, "Fonts", elementName(e), "Size"}, size};
@@ -210,26 +212,25 @@ struct SchemeEntry {
     ColorKey font;
 };
 inline constexpr std::array<SchemeEntry, 8> Scheme = {{
-    {Color1, Color6},            // sum columns
-    {Color2, Color7},            // price
-    {ColorName, ColorNameFont},  // name
-    {Color4, Color9},            // sold
-    {ColorKol, ColorKolFont},    // quantities
-    {Color3, Color8},            // current row
-    {Color5, Color51},           // current cell
-    {ColorBar2, ColorBar2Font},  // totals bars
+    {Color1, Color6},           // sum columns
+    {Color2, Color7},           // price
+    {ColorName, ColorNameFont}, // name
+    {Color4, Color9},           // sold
+    {ColorKol, ColorKolFont},   // quantities
+    {Color3, Color8},           // current row
+    {Color5, Color51},          // current cell
+    {ColorBar2, ColorBar2Font}, // totals bars
 }};
 // The order in which the colour settings window writes the sixteen keys.
-inline constexpr std::array<ColorKey, 16> WriteOrder = {Color1,    Color2,        Color3,   Color6,       Color7,
-                                                        Color8,    Color4,        Color9,   Color5,       Color51,
-                                                        ColorName, ColorNameFont, ColorKol, ColorKolFont, ColorBar2,
-                                                        ColorBar2Font};
+inline constexpr std::array<ColorKey, 16> WriteOrder = {
+    Color1, Color2,  Color3,    Color6,        Color7,   Color8,       Color4,    Color9,
+    Color5, Color51, ColorName, ColorNameFont, ColorKol, ColorKolFont, ColorBar2, ColorBar2Font};
 } // namespace service
 
 namespace eventlist {
 inline constexpr int EventCount = 13;
 constexpr BoolKey event(int index) { return {{IniScope::Program, "EventList", "Event", index}, true}; } // 0..12
-inline constexpr IntKey Period{detail::program("EventList", "Period"), 2}; // days 0..99
+inline constexpr IntKey Period{detail::program("EventList", "Period"), 2};                              // days 0..99
 } // namespace eventlist
 
 // Price-list options; defaults are the renderer's for a missing key.
@@ -293,8 +294,7 @@ inline constexpr FloatKey BoxPack{detail::base("PriceList", "BoxPack"), 0};
 // The file a scope (or a key) lives in.
 IniFile fileFor(const Locations& locations, IniScope scope);
 inline IniFile fileFor(const Locations& locations, const KeyName& key) { return fileFor(locations, key.scope()); }
-template <typename K>
-IniFile fileFor(const Locations& locations, const K& key) {
+template <typename K> IniFile fileFor(const Locations& locations, const K& key) {
     return fileFor(locations, key.name.scope());
 }
 

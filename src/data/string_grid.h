@@ -87,14 +87,14 @@ public:
     void clear();
 
     // --- rows as a whole
-    void insertRow(int at);           // an empty row at `at` (0 .. rowCount); rows below move down
-    void deleteRow(int at);           // rows below move up; the only row left is emptied instead
-    void moveRow(int from, int to);   // takes row `from` out and puts it back at index `to`
+    void insertRow(int at);         // an empty row at `at` (0 .. rowCount); rows below move down
+    void deleteRow(int at);         // rows below move up; the only row left is emptied instead
+    void moveRow(int from, int to); // takes row `from` out and puts it back at index `to`
 
     // --- sizes in pixels
     int defaultColWidth() const { return defaultColWidth_; }
-    void setDefaultColWidth(int width); // resets every column to it
-    int colWidth(int col) const;        // -1 when hidden
+    void setDefaultColWidth(int width);   // resets every column to it
+    int colWidth(int col) const;          // -1 when hidden
     void setColWidth(int col, int width); // -1 (or less) hides the column
     bool isColHidden(int col) const { return colWidth(col) < 0; }
     int defaultRowHeight() const { return defaultRowHeight_; }

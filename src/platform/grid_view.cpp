@@ -448,10 +448,22 @@ bool GridView::navigate(int key, Qt::KeyboardModifiers modifiers) {
     const bool ctrl = modifiers & Qt::ControlModifier;
     const bool shift = modifiers & Qt::ShiftModifier;
     switch (key) {
-    case Qt::Key_Up: row -= 1; col = visibleCol(); break;
-    case Qt::Key_Down: row += 1; col = visibleCol(); break;
-    case Qt::Key_PageUp: row -= pageRows(); col = visibleCol(); break;
-    case Qt::Key_PageDown: row += pageRows(); col = visibleCol(); break;
+    case Qt::Key_Up:
+        row -= 1;
+        col = visibleCol();
+        break;
+    case Qt::Key_Down:
+        row += 1;
+        col = visibleCol();
+        break;
+    case Qt::Key_PageUp:
+        row -= pageRows();
+        col = visibleCol();
+        break;
+    case Qt::Key_PageDown:
+        row += pageRows();
+        col = visibleCol();
+        break;
     case Qt::Key_Left:
         if (rowSelect_)
             return true;
@@ -484,7 +496,8 @@ bool GridView::navigate(int key, Qt::KeyboardModifiers modifiers) {
             return false;
         col = nextVisibleCol(col, key == Qt::Key_Backtab || shift ? -1 : +1);
         break;
-    default: return false;
+    default:
+        return false;
     }
     if (col < 0)
         col = g->col(); // no visible column further on: stay
@@ -571,7 +584,8 @@ void GridView::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    default: break;
+    default:
+        break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text[0].isPrint() &&
@@ -604,7 +618,9 @@ bool GridView::editorKey(QKeyEvent* event) {
     case Qt::Key_Up:
     case Qt::Key_Down:
     case Qt::Key_PageUp:
-    case Qt::Key_PageDown: navigate(key, modifiers); return true;
+    case Qt::Key_PageDown:
+        navigate(key, modifiers);
+        return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
         QChar ch = u'\r';
@@ -612,7 +628,9 @@ bool GridView::editorKey(QKeyEvent* event) {
             hideEditor();
         return true;
     }
-    case Qt::Key_Escape: cancelEditor(); return true;
+    case Qt::Key_Escape:
+        cancelEditor();
+        return true;
     case Qt::Key_Backspace: {
         QChar ch = u'\b';
         if (!passKey(ch))
@@ -620,7 +638,8 @@ bool GridView::editorKey(QKeyEvent* event) {
         editor_->typeChar(ch);
         return true;
     }
-    default: break;
+    default:
+        break;
     }
     const QString text = event->text();
     if (!text.isEmpty() && text[0].isPrint() &&
@@ -692,8 +711,10 @@ bool GridView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::MouseButtonRelease:
-        case QEvent::MouseMove: return true;
-        default: break;
+        case QEvent::MouseMove:
+            return true;
+        default:
+            break;
         }
     }
     return QTableView::eventFilter(watched, event);
@@ -921,8 +942,8 @@ void GridView::invalidateRow(int row) {
     }
     const int section = row - g->fixedRows();
     viewport()->update(QRect(0, rowViewportPosition(section), viewport()->width(), rowHeight(section)));
-    vHeader_->viewport()->update(QRect(0, vHeader_->sectionViewportPosition(section), vHeader_->width(),
-                                       vHeader_->sectionSize(section)));
+    vHeader_->viewport()->update(
+        QRect(0, vHeader_->sectionViewportPosition(section), vHeader_->width(), vHeader_->sectionSize(section)));
 }
 
 void GridView::repaintAll() {

@@ -27,9 +27,7 @@ constexpr Topic kTopics[] = {
     {8, u"bases.html", u"Информационные базы"},
 };
 
-QUrl helpUrl(const char16_t* file) {
-    return QUrl(QStringLiteral("qrc:/help/") + QString::fromUtf16(file));
-}
+QUrl helpUrl(const char16_t* file) { return QUrl(QStringLiteral("qrc:/help/") + QString::fromUtf16(file)); }
 
 } // namespace
 
@@ -40,9 +38,7 @@ QUrl HelpViewer::topicUrl(int context) {
     return contentsUrl();
 }
 
-QUrl HelpViewer::contentsUrl() {
-    return helpUrl(kTopics[0].file);
-}
+QUrl HelpViewer::contentsUrl() { return helpUrl(kTopics[0].file); }
 
 HelpViewer* HelpViewer::instance() {
     for (QWidget* w : QApplication::topLevelWidgets())
@@ -92,9 +88,7 @@ HelpViewer::HelpViewer(QWidget* parent) : QDialog(parent) {
         connect(qApp, &QCoreApplication::aboutToQuit, this, &QObject::deleteLater);
 }
 
-void HelpViewer::showTopic(int context) {
-    browser_->setSource(topicUrl(context));
-}
+void HelpViewer::showTopic(int context) { browser_->setSource(topicUrl(context)); }
 
 void HelpViewer::selectInContents(const QUrl& url) {
     QUrl page = url;

@@ -60,7 +60,9 @@ EditMask::EditMask(const QString& definition) : definition_(definition) {
     for (int i = 0; i < mask.size(); ++i) {
         const QChar ch = mask[i];
         switch (ch.unicode()) {
-        case u'!': leadingBlanks_ = true; break;
+        case u'!':
+            leadingBlanks_ = true;
+            break;
         case u'>':
             if (i + 1 < mask.size() && mask[i + 1] == u'<') {
                 letterCase = Case::Keep;
@@ -81,26 +83,50 @@ EditMask::EditMask(const QString& definition) : definition_(definition) {
             if (i + 1 < mask.size())
                 addLiteral(mask[++i]);
             break;
-        case u'0': add(Kind::Digit, true); break;
-        case u'9': add(Kind::Digit, false); break;
-        case u'#': add(Kind::DigitOrSign, false); break;
-        case u'L': add(Kind::Letter, true); break;
-        case u'l': add(Kind::Letter, false); break;
-        case u'A': add(Kind::LetterOrDigit, true); break;
-        case u'a': add(Kind::LetterOrDigit, false); break;
-        case u'C': add(Kind::Any, true); break;
-        case u'c': add(Kind::Any, false); break;
-        case u'_': addLiteral(u' '); break;
-        case u'/': addLiteral(u'.'); break;
-        case u':': addLiteral(u':'); break;
-        default: addLiteral(ch); break;
+        case u'0':
+            add(Kind::Digit, true);
+            break;
+        case u'9':
+            add(Kind::Digit, false);
+            break;
+        case u'#':
+            add(Kind::DigitOrSign, false);
+            break;
+        case u'L':
+            add(Kind::Letter, true);
+            break;
+        case u'l':
+            add(Kind::Letter, false);
+            break;
+        case u'A':
+            add(Kind::LetterOrDigit, true);
+            break;
+        case u'a':
+            add(Kind::LetterOrDigit, false);
+            break;
+        case u'C':
+            add(Kind::Any, true);
+            break;
+        case u'c':
+            add(Kind::Any, false);
+            break;
+        case u'_':
+            addLiteral(u' ');
+            break;
+        case u'/':
+            addLiteral(u'.');
+            break;
+        case u':':
+            addLiteral(u':');
+            break;
+        default:
+            addLiteral(ch);
+            break;
         }
     }
 }
 
-bool EditMask::isLiteral(int pos) const {
-    return pos >= 0 && pos < length() && positions_[pos].kind == Kind::Literal;
-}
+bool EditMask::isLiteral(int pos) const { return pos >= 0 && pos < length() && positions_[pos].kind == Kind::Literal; }
 
 bool EditMask::isRequired(int pos) const { return pos >= 0 && pos < length() && positions_[pos].required; }
 
@@ -110,12 +136,23 @@ QChar EditMask::accept(int pos, QChar ch) const {
     const Position& p = positions_[pos];
     bool ok = false;
     switch (p.kind) {
-    case Kind::Literal: return {};
-    case Kind::Digit: ok = ch >= u'0' && ch <= u'9'; break;
-    case Kind::DigitOrSign: ok = (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-'; break;
-    case Kind::Letter: ok = ch.isLetter(); break;
-    case Kind::LetterOrDigit: ok = ch.isLetterOrNumber(); break;
-    case Kind::Any: ok = ch.isPrint(); break;
+    case Kind::Literal:
+        return {};
+    case Kind::Digit:
+        ok = ch >= u'0' && ch <= u'9';
+        break;
+    case Kind::DigitOrSign:
+        ok = (ch >= u'0' && ch <= u'9') || ch == u'+' || ch == u'-';
+        break;
+    case Kind::Letter:
+        ok = ch.isLetter();
+        break;
+    case Kind::LetterOrDigit:
+        ok = ch.isLetterOrNumber();
+        break;
+    case Kind::Any:
+        ok = ch.isPrint();
+        break;
     }
     if (!ok)
         return {};
@@ -139,8 +176,8 @@ QList<EditMask::Run> EditMask::runs() const {
 }
 
 int EditMask::editableCount() const {
-    return int(std::count_if(positions_.begin(), positions_.end(),
-                             [](const Position& p) { return p.kind != Kind::Literal; }));
+    return int(
+        std::count_if(positions_.begin(), positions_.end(), [](const Position& p) { return p.kind != Kind::Literal; }));
 }
 
 QString EditMask::blankEdit() const {

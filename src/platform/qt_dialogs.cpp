@@ -21,10 +21,14 @@ namespace torgal {
 
 QString messageCaption(MsgKind kind) {
     switch (kind) {
-    case MsgKind::Error: return QStringLiteral("Ошибка");
-    case MsgKind::Warning: return QStringLiteral("Предупреждение");
-    case MsgKind::Confirmation: return QStringLiteral("Подтверждение");
-    case MsgKind::Information: return QStringLiteral("Информация");
+    case MsgKind::Error:
+        return QStringLiteral("Ошибка");
+    case MsgKind::Warning:
+        return QStringLiteral("Предупреждение");
+    case MsgKind::Confirmation:
+        return QStringLiteral("Подтверждение");
+    case MsgKind::Information:
+        return QStringLiteral("Информация");
     }
     return {};
 }
@@ -111,10 +115,18 @@ Answer QtDialogs::message(MsgKind kind, const QString& text, MsgButtons buttons)
     const FocusBack back(asking);
     QMessageBox::Icon icon = QMessageBox::Information;
     switch (kind) {
-    case MsgKind::Error: icon = QMessageBox::Critical; break;
-    case MsgKind::Warning: icon = QMessageBox::Warning; break;
-    case MsgKind::Confirmation: icon = QMessageBox::Question; break;
-    case MsgKind::Information: icon = QMessageBox::Information; break;
+    case MsgKind::Error:
+        icon = QMessageBox::Critical;
+        break;
+    case MsgKind::Warning:
+        icon = QMessageBox::Warning;
+        break;
+    case MsgKind::Confirmation:
+        icon = QMessageBox::Question;
+        break;
+    case MsgKind::Information:
+        icon = QMessageBox::Information;
+        break;
     }
     QMessageBox box(icon, messageCaption(kind), boxText(text), QMessageBox::NoButton, asking);
     QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);

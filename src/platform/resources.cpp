@@ -3,9 +3,7 @@
 #include <QtGlobal>
 
 // Q_INIT_RESOURCE declares the registration function and must stay outside any namespace.
-static void registerTorgalResources() {
-    Q_INIT_RESOURCE(resources);
-}
+static void registerTorgalResources() { Q_INIT_RESOURCE(resources); }
 
 namespace torgal {
 

@@ -14,8 +14,6 @@ static_assert(qint64(kLongestAutosaveMinutes) * 60000 <= std::numeric_limits<int
 static_assert(qint64(kLongestAutosaveMinutes + 1) * 60000 > std::numeric_limits<int>::max());
 
 // The minutes the timer runs with for a stored interval: 0 (off) .. kLongestAutosaveMinutes.
-inline int autosaveTimerMinutes(qint64 minutes) {
-    return int(std::clamp<qint64>(minutes, 0, kLongestAutosaveMinutes));
-}
+inline int autosaveTimerMinutes(qint64 minutes) { return int(std::clamp<qint64>(minutes, 0, kLongestAutosaveMinutes)); }
 
 } // namespace torgal

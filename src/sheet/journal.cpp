@@ -101,8 +101,8 @@ int PurgeJournal(const Services& services, int periodDays) {
     table.open(services.locations.baseDir(), tables::kJournal);
     const int dateField = table.fieldIndex(kDate);
     if (dateField < 0)
-        throw TableError(QStringLiteral("В таблице журнала событий %1 нет поля Date")
-                             .arg(QDir::toNativeSeparators(table.path())));
+        throw TableError(
+            QStringLiteral("В таблице журнала событий %1 нет поля Date").arg(QDir::toNativeSeparators(table.path())));
     const QString path = QDir::toNativeSeparators(table.path());
     int removed = 0;
     try {

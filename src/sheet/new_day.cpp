@@ -9,7 +9,7 @@ QString newDayQuestion() {
            QStringLiteral("(Перед началом нового дня необходимо распечатать кассу).");
 }
 
-void RollSheetGrid(StringGrid &grid) {
+void RollSheetGrid(StringGrid& grid) {
     static constexpr int kZeroed[] = {sheetcol::IncomingQty,   sheetcol::IncomingSum, sheetcol::SoldQty,
                                       sheetcol::SoldSum,       sheetcol::OutgoingQty, sheetcol::PostedIncoming,
                                       sheetcol::PostedOutgoing};
@@ -20,7 +20,7 @@ void RollSheetGrid(StringGrid &grid) {
     }
 }
 
-void RollOverDay(const NewDayContext &day) {
+void RollOverDay(const NewDayContext& day) {
     if (day.showPreviousDayTotal)
         day.showPreviousDayTotal(day.openingTotal);
 
@@ -41,7 +41,7 @@ void RollOverDay(const NewDayContext &day) {
         for (int row = day.sheet.grid->fixedRows(); row < day.sheet.grid->rowCount(); ++row) {
             try {
                 day.sheet.recountRow(row);
-            } catch (const ConversionError &) {
+            } catch (const ConversionError&) {
                 // a cell that holds no number keeps its row as it was, as at every recount
             }
         }
@@ -49,12 +49,12 @@ void RollOverDay(const NewDayContext &day) {
     if (day.sheet.recountTotals) {
         try {
             day.sheet.recountTotals();
-        } catch (const ConversionError &) {
+        } catch (const ConversionError&) {
         }
     }
 }
 
-bool NewDay(const Services &services, const EventOptions &options, const NewDayContext &day) {
+bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day) {
     if (services.dialogs.message(MsgKind::Warning, newDayQuestion(), MsgButtons::OkCancel) != Answer::Ok)
         return false;
     LogEvent(services, options, events::NewDay);

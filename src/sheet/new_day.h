@@ -38,9 +38,9 @@ struct NewDayContext {
     // The opening total of the day being closed, as the main window shows it.
     QString openingTotal;
     // Shows the new previous-day total ("На нач. пред. дня:") in the main window.
-    std::function<void(const QString &total)> showPreviousDayTotal;
+    std::function<void(const QString& total)> showPreviousDayTotal;
     // The paid-out list spr2.DBF, kept open by the main window.
-    DbfTable *paidOut = nullptr;
+    DbfTable* paidOut = nullptr;
     // Steps 3 to 5: the cash report's [Cash] keys and debt notebook. Throws FileError / TableError.
     std::function<void()> rollCash;
 };
@@ -49,13 +49,13 @@ struct NewDayContext {
 QString newDayQuestion();
 
 // The sheet grid's rollover (step 2 above), on every product row.
-void RollSheetGrid(StringGrid &grid);
+void RollSheetGrid(StringGrid& grid);
 
 // Steps 1..7 above. Throws FileError / TableError when a file cannot be written.
-void RollOverDay(const NewDayContext &day);
+void RollOverDay(const NewDayContext& day);
 
 // The command: asks newDayQuestion(); on OK logs journal option 10 "Переход в новый день" and
 // runs RollOverDay. Returns false when the seller cancels. Throws as RollOverDay and LogEvent.
-bool NewDay(const Services &services, const EventOptions &options, const NewDayContext &day);
+bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day);
 
 } // namespace torgal

@@ -1,7 +1,7 @@
 #include "sheet/recount.h"
 
-#include "data/errors.h"
 #include "data/decimal.h"
+#include "data/errors.h"
 #include "sheet/sheet_table.h"
 
 #include <algorithm>
@@ -25,8 +25,7 @@ constexpr int totalIndex(int col) {
 }
 
 SheetTotals totalsOf(const long double (&sums)[5]) {
-    return {fmt::money(sums[0]), fmt::money(sums[1]), fmt::money(sums[2]), fmt::money(sums[3]),
-            fmt::money(sums[4])};
+    return {fmt::money(sums[0]), fmt::money(sums[1]), fmt::money(sums[2]), fmt::money(sums[3]), fmt::money(sums[4])};
 }
 
 // Cells are converted through the number module's fast paths for the sheet's plain texts.

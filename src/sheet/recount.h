@@ -70,7 +70,7 @@ private:
     void forgetAll();
 
     StringGrid* grid_;
-    std::vector<RowSums> sums_;    // one entry per grid row (row 0 unused)
+    std::vector<RowSums> sums_;       // one entry per grid row (row 0 unused)
     std::vector<std::uint8_t> known_; // 1 when sums_[row] holds the row's converted cells
 };
 

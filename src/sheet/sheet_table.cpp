@@ -17,7 +17,7 @@ namespace sheet {
 namespace {
 
 // Field of each grid column, in column order.
-constexpr const char* kColumnFields[kColumnCount] = {"TNaim", "P2",  "P5", "P4",  "P6",  "P8", "P13", "P14",
+constexpr const char* kColumnFields[kColumnCount] = {"TNaim", "P2",  "P5",  "P4",  "P6",  "P8",  "P13", "P14",
                                                      "P9",    "P10", "P11", "P12", "KOD", "P6P", "P3"};
 
 // Column titles for messages.
@@ -105,8 +105,7 @@ bool sameName(const QString& a, const char* b) { return a.compare(QLatin1StringV
 // the writer does not create (the binary integers and doubles of level-7 tables) become the
 // current layout's numeric fields of the same name, so every value is kept. `sheet` is open on
 // the new table afterwards; a failure leaves the old table whole.
-template <class Extra>
-void rebuildWithFields(DbfTable& sheet, const QList<FieldDef>& added, Extra&& extra) {
+template <class Extra> void rebuildWithFields(DbfTable& sheet, const QList<FieldDef>& added, Extra&& extra) {
     const QList<FieldDef> current = tables::sheetFields();
     QList<FieldDef> layout;
     for (const FieldDef& def : sheet.fieldDefs()) {
@@ -136,8 +135,9 @@ FieldDef layoutField(const QList<FieldDef>& layout, const char* name) {
 // Upgrade A: a 13-field table gains P13 (integer) and P14 (float), both 0.
 void addOutgoingFields(DbfTable& sheet) {
     const QList<FieldDef> layout = tables::sheetFields15();
-    rebuildWithFields(sheet, {layoutField(layout, "P13"), layoutField(layout, "P14")},
-                      [](int) { return QList<QVariant>{qint64(0), qint64(0)}; });
+    rebuildWithFields(sheet, {layoutField(layout, "P13"), layoutField(layout, "P14")}, [](int) {
+        return QList<QVariant>{qint64(0), qint64(0)};
+    });
 }
 
 // Upgrade B: the table gains TNaim, filled with the names found in the catalogue.
@@ -260,8 +260,9 @@ void SaveSheet(DbfTable& sheet, const StringGrid& grid) {
             const QString text = grid.cell(c, row);
             long double v = 0;
             if (!fmt::tryToNumber(text, v))
-                throw ConversionError(QStringLiteral("Таблица %1 не сохранена: в ячейке (%2) текст «%3» не является числом")
-                                          .arg(fileLabel(sheet), cellLabel(c, row), text));
+                throw ConversionError(
+                    QStringLiteral("Таблица %1 не сохранена: в ячейке (%2) текст «%3» не является числом")
+                        .arg(fileLabel(sheet), cellLabel(c, row), text));
             const FieldDef& def = defs[fields.index[c]];
             if (!DbfTable::fieldFits(def, v))
                 throw TableError(

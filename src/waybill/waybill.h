@@ -39,7 +39,7 @@ struct WaybillColumns {
 WaybillColumns waybillColumns(WaybillKind kind);
 
 // Texts of a kind.
-QString waybillTitle(WaybillKind kind);   // "Приходная накладная №" / "Расходная накладная №"
+QString waybillTitle(WaybillKind kind); // "Приходная накладная №" / "Расходная накладная №"
 // "Приходная накладная", or "Приходная накладная: " + base name when a base was chosen.
 QString waybillCaption(WaybillKind kind, const QString& baseName);
 // Captions of the two pages: 0 the last waybill ("Последний приход"), 1 the whole shift
@@ -132,8 +132,8 @@ public:
     Waybill();
 
     WaybillKind kind = WaybillKind::Incoming;
-    StringGrid GridNew; // the last waybill: lines not posted yet, with their codes
-    StringGrid GridAll; // the whole shift
+    StringGrid GridNew;    // the last waybill: lines not posted yet, with their codes
+    StringGrid GridAll;    // the whole shift
     bool unposted = false; // GridNew has lines that are not posted yet
 
     WaybillParty senders = WaybillParty::senders();

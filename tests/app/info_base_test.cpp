@@ -29,7 +29,9 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
-void PrintTo(const Record& r, std::ostream* os) { *os << "(" << r.base.toStdString() << ", " << r.alias.toStdString() << ")"; }
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << "(" << r.base.toStdString() << ", " << r.alias.toStdString() << ")";
+}
 
 // Reads 2.dbf back without the code under test.
 std::vector<Record> readList(const QString& dir) {
@@ -377,8 +379,8 @@ TEST_F(OpenFixture, WithoutTheChooserTheProgramDirectoryIsTheBase) {
 TEST_F(OpenFixture, ChosenBaseWithTablesInAnyLetterCase) {
     const QString dir = makeDir(home, "Магазин");
     tables::createEmptyBase(dir);
-    for (const auto& [from, to] : {std::pair{"1.DBF", "1.dbf"}, {"SPR.DBF", "spr.DBF"}, {"spr2.DBF", "SPR2.dbf"},
-                                   {"SPR3.DBF", "Spr3.Dbf"}})
+    for (const auto& [from, to] :
+         {std::pair{"1.DBF", "1.dbf"}, {"SPR.DBF", "spr.DBF"}, {"spr2.DBF", "SPR2.dbf"}, {"SPR3.DBF", "Spr3.Dbf"}})
         ASSERT_TRUE(QFile::rename(QDir(dir).filePath(from), QDir(dir).filePath(to)));
 
     ASSERT_EQ(open(true, "Магазин у дома", dir), "") << detail.toStdString();
@@ -520,15 +522,30 @@ TEST_F(OpenFixture, LeftoversOfInterruptedSavesAreRemovedOnceTheBaseIsLocked) {
     tables::createEmptyBase(dir);
     const QStringList base = tree(dir);
     const QStringList leftovers = {
-        ".1.DBF.k3j2x.tmp",          ".SPR.DBF.1z.tmp",      ".SPR.MDX.zzzzzz.tmp", ".Torg.ini.5f.tmp",
-        ".1.DBF.abc12.upgrade",      ".1.dbf.0.upgrade",     "..1.DBF.q9.upgrade.7k.tmp",
-        ".spr-upgrade-AbC123/SPR.DBF", ".spr-upgrade-AbC123/SPR.MDX", ".spr-upgrade-AbC123/.SPR.DBF.3x.tmp",
+        ".1.DBF.k3j2x.tmp",
+        ".SPR.DBF.1z.tmp",
+        ".SPR.MDX.zzzzzz.tmp",
+        ".Torg.ini.5f.tmp",
+        ".1.DBF.abc12.upgrade",
+        ".1.dbf.0.upgrade",
+        "..1.DBF.q9.upgrade.7k.tmp",
+        ".spr-upgrade-AbC123/SPR.DBF",
+        ".spr-upgrade-AbC123/SPR.MDX",
+        ".spr-upgrade-AbC123/.SPR.DBF.3x.tmp",
         ".spr-upgrade-zzzzzz/",
     };
     const QStringList kept = {
-        "notes.tmp",            "1.DBF.abc.tmp",          ".hidden",             ".1.DBF.backup",
-        ".SPR.DBF.ab_c.tmp",    ".SPR.DBF.tmp",           ".2.DBF.abc.upgrade",  ".spr-upgrade-AbC1234/SPR.DBF",
-        ".spr-upgrade-Xy9Xy9/SPR.DBF", ".spr-upgrade-Xy9Xy9/inner/", "Архив/.SPR.DBF.1z.tmp",
+        "notes.tmp",
+        "1.DBF.abc.tmp",
+        ".hidden",
+        ".1.DBF.backup",
+        ".SPR.DBF.ab_c.tmp",
+        ".SPR.DBF.tmp",
+        ".2.DBF.abc.upgrade",
+        ".spr-upgrade-AbC1234/SPR.DBF",
+        ".spr-upgrade-Xy9Xy9/SPR.DBF",
+        ".spr-upgrade-Xy9Xy9/inner/",
+        "Архив/.SPR.DBF.1z.tmp",
     };
     auto make = [&](const QStringList& names) {
         for (const QString& n : names) {

@@ -19,7 +19,7 @@ using namespace torgal::test;
 namespace {
 
 // A grid with the given data rows (texts per row).
-StringGrid paidOutGrid(const QList<QStringList> &rows) {
+StringGrid paidOutGrid(const QList<QStringList>& rows) {
     StringGrid g;
     ShapePaidOutGrid(g);
     g.setRowCount(1 + std::max<int>(1, int(rows.size())));
@@ -28,7 +28,7 @@ StringGrid paidOutGrid(const QList<QStringList> &rows) {
     return g;
 }
 
-StringGrid debtGrid(const QList<QStringList> &rows) {
+StringGrid debtGrid(const QList<QStringList>& rows) {
     StringGrid g;
     ShapeDebtGrid(g);
     g.setRowCount(1 + std::max<int>(1, int(rows.size())));
@@ -129,7 +129,7 @@ TEST(CashFigures, ChangedDayFieldRecountsWhatFollowsFromIt) {
         {0, true, false, false}, {1, true, false, false}, {2, false, true, false},
         {3, false, true, false}, {4, false, false, true}, {5, false, false, true},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         CashFigures f;
         f.polymerStart = "5";
         f.polymerIn = "3";
@@ -208,9 +208,9 @@ TEST(CashFigures, ClosingWritesTheEndCountsAndTheDayFieldsInOneGo) {
 
 TEST(CashFigures, ReportKindLeavesTheNotebookOutOnlyWhenNothingHappenedToday) {
     const struct {
-        const char *amount;
-        const char *today;
-        const char *flag;
+        const char* amount;
+        const char* today;
+        const char* flag;
         int kind;
     } cases[] = {
         {"500,00", "0,00", "1", 8}, // older debts only
@@ -218,7 +218,7 @@ TEST(CashFigures, ReportKindLeavesTheNotebookOutOnlyWhenNothingHappenedToday) {
         {"500,00", "5,00", "1", 1}, // a repayment today
         {"0,00", "0,00", "0", 8},   // a blank starting row
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         StringGrid debts = debtGrid({{c.amount, "", "", c.today, "***", "", "0,00", c.flag}});
         EXPECT_EQ(CashReportKind(debts), c.kind) << c.amount << " " << c.today << " " << c.flag;
     }
@@ -236,7 +236,7 @@ struct PaidOutTable : ::testing::Test {
         DbfTable::create(home.path(), tables::kPaidOut, tables::paidOutFields());
         table.open(home.path(), tables::kPaidOut);
     }
-    void add(double first, double amount, const QString &note) {
+    void add(double first, double amount, const QString& note) {
         table.append({first, amount, note});
         table.flush();
     }
@@ -302,7 +302,7 @@ TEST_F(PaidOutTable, AmountTooWideRefusesBeforeTouchingTheTable) {
     try {
         SavePaidOut(table, paidOutGrid({{"9,00", "a"}, {"1E30", "b"}}));
         FAIL() << "no error";
-    } catch (const TableError &e) {
+    } catch (const TableError& e) {
         EXPECT_TRUE(e.text().contains("KOD")) << e.text().toStdString();
     }
     EXPECT_FALSE(table.isModified());

@@ -15,7 +15,7 @@ using namespace torgal::test;
 
 namespace {
 
-StringGrid debtGrid(const QList<QStringList> &rows) {
+StringGrid debtGrid(const QList<QStringList>& rows) {
     StringGrid g;
     ShapeDebtGrid(g);
     g.setRowCount(1 + std::max<int>(1, int(rows.size())));
@@ -25,7 +25,7 @@ StringGrid debtGrid(const QList<QStringList> &rows) {
 }
 
 // One debt of 100,00 with 30,00 received in earlier days and `today` typed today.
-StringGrid hundredDebt(const QString &today) {
+StringGrid hundredDebt(const QString& today) {
     return debtGrid({{"100,00", "70,00", "30,00", today, "Иванов", "01.03.26", "30", "1"}});
 }
 
@@ -33,15 +33,15 @@ struct Record {
     double amount, remainder, received, today;
     QString note, date;
     double earlier, flag;
-    bool operator==(const Record &) const = default;
+    bool operator==(const Record&) const = default;
 };
 
-void PrintTo(const Record &r, std::ostream *os) {
+void PrintTo(const Record& r, std::ostream* os) {
     *os << "{" << r.amount << ", " << r.remainder << ", " << r.received << ", " << r.today << ", "
         << r.note.toStdString() << ", " << r.date.toStdString() << ", " << r.earlier << ", " << r.flag << "}";
 }
 
-QList<Record> records(const QString &dir) {
+QList<Record> records(const QString& dir) {
     DbfTable t;
     t.open(dir, tables::kDebts);
     QList<Record> out;
@@ -72,8 +72,8 @@ TEST(Debts, OverpaidDebtShowsTheOverpaidAmount) {
 
 TEST(Debts, MessageFollowsTheRemainderText) {
     const struct {
-        const char *remainder;
-        const char *message; // nullptr: none
+        const char* remainder;
+        const char* message; // nullptr: none
     } cases[] = {
         {"-0,50", "Долг переплачен на 0,5 ден. единиц!"},
         {"-1234,56", "Долг переплачен на 1234,56 ден. единиц!"},
@@ -82,7 +82,7 @@ TEST(Debts, MessageFollowsTheRemainderText) {
         {"", nullptr},
         {"    ,  ", nullptr},
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         const auto m = DebtRowMessage(QString::fromUtf8(c.remainder));
         if (c.message)
             EXPECT_EQ(m, QString::fromUtf8(c.message)) << c.remainder;
@@ -145,7 +145,7 @@ TEST(DebtTable, CreatedWithOneStartingRecordAndNeverRemade) {
     DbfTable t;
     t.open(home.path(), tables::kDebts);
     QStringList names;
-    for (const FieldDef &f : t.fieldDefs())
+    for (const FieldDef& f : t.fieldDefs())
         names << f.name;
     EXPECT_EQ(names, (QStringList{"KOD2", "KOD3", "KOD4", "KOD5", "NAIM2", "NAIM3", "KOD6", "KOD7"}));
     ASSERT_EQ(t.recordCount(), 1);
@@ -229,7 +229,7 @@ TEST(DebtTable, ValueTooWideLeavesTheTableAsItWas) {
 TEST(DebtTable, FailedSaveLeavesTheFileByteIdentical) {
     TempHome home;
     QList<FieldDef> narrow = tables::debtFields();
-    for (FieldDef &f : narrow)
+    for (FieldDef& f : narrow)
         if (f.type == FieldType::Numeric)
             f = FieldDef{f.name, FieldType::Numeric, 4, 2};
     DbfTable::create(home.path(), tables::kDebts, narrow);

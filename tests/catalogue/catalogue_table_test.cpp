@@ -9,8 +9,8 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
-#include "support/mdx_check.h"
 #include "sheet/sheet_table.h"
+#include "support/mdx_check.h"
 #include "support/temp_home.h"
 
 #include "support/dbf_builder.h"
@@ -85,8 +85,8 @@ struct LinkedSheet {
         link.grid = &grid;
         link.recountRow = [this](int row) {
             recounted << row;
-            const long double v = fmt::toNumber(grid.cell(sheetcol::OpeningQty, row)) *
-                                  fmt::toNumber(grid.cell(sheetcol::Price, row));
+            const long double v =
+                fmt::toNumber(grid.cell(sheetcol::OpeningQty, row)) * fmt::toNumber(grid.cell(sheetcol::Price, row));
             grid.setCell(sheetcol::OpeningSum, row, fmt::money(v));
         };
         link.recountTotals = [this] { ++totals; };
@@ -105,9 +105,16 @@ struct OldSpr {
 // An SPR written the way an older version of the program (or another dBase program) left it.
 QByteArray oldSpr(const OldSpr& o, const std::vector<std::vector<QString>>& records) {
     DbfBuilder b;
-    b.fields = {{"RAZD", 'N', 5},  {"KOD", 'N', 10},         {"NAIM", 'C', o.naimWidth}, {"LABEL", 'C', 10},
-                {"NAIM1", 'C', o.naim1Width}, {"NAIM2", 'C', 40}, {"KOL", 'C', 20}, {"EMC", 'C', 20},
-                {"MADEIN", 'C', 20}, {"PRICE", 'C', 20}};
+    b.fields = {{"RAZD", 'N', 5},
+                {"KOD", 'N', 10},
+                {"NAIM", 'C', o.naimWidth},
+                {"LABEL", 'C', 10},
+                {"NAIM1", 'C', o.naim1Width},
+                {"NAIM2", 'C', 40},
+                {"KOL", 'C', 20},
+                {"EMC", 'C', 20},
+                {"MADEIN", 'C', 20},
+                {"PRICE", 'C', 20}};
     if (o.extraPrice)
         b.fields.push_back({"DOPPRICE", 'C', 25});
     for (const auto& r : records)
@@ -182,8 +189,8 @@ TEST(CatalogueUpgrade, OlderLayoutsAreRebuiltWithTheirRecordsAndAValidIndex) {
         EXPECT_EQ(QFileInfo(path).fileName(), QString::fromLatin1(c.file)) << "the file keeps its name";
         EXPECT_FALSE(findProductionIndex(path).isEmpty()) << "the rebuilt table carries SPR.MDX";
         EXPECT_TRUE(checkProductionIndex(path).isEmpty()) << joined(checkProductionIndex(path));
-        EXPECT_EQ(entries(base).size(), 2) << "nothing but the table and its index is left behind: "
-                                           << joined(entries(base));
+        EXPECT_EQ(entries(base).size(), 2)
+            << "nothing but the table and its index is left behind: " << joined(entries(base));
 
         // The grid shows what was read, the codes as whole numbers.
         EXPECT_EQ(column(grid, catcol::Code), QStringList({"12", "3", "40"}));
@@ -207,8 +214,8 @@ TEST(CatalogueUpgrade, CurrentLayoutIsLeftAlone) {
 TEST(CatalogueUpgrade, MissingFieldStopsBeforeAnythingIsWritten) {
     test::TempHome home;
     DbfBuilder b;
-    b.fields = {{"RAZD", 'N', 5}, {"KOD", 'N', 10}, {"NAIM", 'C', 40}, {"LABEL", 'C', 10}, {"NAIM1", 'C', 40},
-                {"NAIM2", 'C', 40}, {"KOL", 'C', 20}, {"EMC", 'C', 20}, {"MADEIN", 'C', 20}, {"CENA", 'C', 20}};
+    b.fields = {{"RAZD", 'N', 5},   {"KOD", 'N', 10}, {"NAIM", 'C', 40}, {"LABEL", 'C', 10},  {"NAIM1", 'C', 40},
+                {"NAIM2", 'C', 40}, {"KOL", 'C', 20}, {"EMC", 'C', 20},  {"MADEIN", 'C', 20}, {"CENA", 'C', 20}};
     b.record({"1", "5", "Хлеб"});
     const QByteArray bytes = b.build();
     const QString base = home.file("base");
@@ -345,8 +352,8 @@ struct CatalogueSave : ::testing::Test {
 
 TEST_F(CatalogueSave, RecordsFollowTheCodeOrderAndGrowWithTheGrid) {
     make({{7, 1, "старый 1"}, {0, 2, "старый 2"}});
-    StringGrid grid = catalogueOf({product("30", "Тридцать"), product("5", "Пять"), product("12", "Двенадцать"),
-                                   product("05", "Ноль пять")});
+    StringGrid grid = catalogueOf(
+        {product("30", "Тридцать"), product("5", "Пять"), product("12", "Двенадцать"), product("05", "Ноль пять")});
     catalogue::SaveCatalogue(spr, grid, QString());
     EXPECT_EQ(column(grid, catcol::Code), QStringList({"5", "05", "12", "30"})) << "equal codes keep their order";
     EXPECT_EQ(onDisk(), QStringList({"7 5 Пять", "0 5 Ноль пять", "1 12 Двенадцать", "1 30 Тридцать"}))
@@ -376,8 +383,8 @@ TEST_F(CatalogueSave, EveryColumnReachesItsField) {
     DbfTable t;
     t.open(home.path(), tables::kCatalogue);
     ASSERT_EQ(t.recordCount(), 1);
-    const QStringList fieldsInGridOrder = {"KOD", "NAIM", "Label", "Price", "Naim1", "Naim2",
-                                           "Kol", "Emc",  "MadeIn", "DopPrice"};
+    const QStringList fieldsInGridOrder = {"KOD",   "NAIM", "Label", "Price",  "Naim1",
+                                           "Naim2", "Kol",  "Emc",   "MadeIn", "DopPrice"};
     for (int c = 0; c < fieldsInGridOrder.size(); ++c)
         EXPECT_EQ(t.asString(fieldsInGridOrder[c]), row[c]) << fieldsInGridOrder[c].toStdString();
 }
@@ -428,8 +435,8 @@ TEST_F(CatalogueSave, BadCodesStopTheSaveBeforeAnythingChanges) {
 // ---------------------------------------------------------------- flags and codes
 
 TEST(CatalogueFlags, ExactCodeTextsOfTheSheet) {
-    StringGrid cat = catalogueOf({product("5", "Пять"), product("05", "Ноль пять"), product("50", "Пятьдесят"),
-                                  product("7", "Семь")});
+    StringGrid cat = catalogueOf(
+        {product("5", "Пять"), product("05", "Ноль пять"), product("50", "Пятьдесят"), product("7", "Семь")});
     cat.setCell(catcol::InSheet, 4, QStringLiteral("1")); // stale: 7 is no longer in the sheet
     const StringGrid sheet = sheetOf({{"Пять", "5", "1,00"}, {"Нечто", "500", "1,00"}, {"Пять", "5", "1,00"}});
     EXPECT_EQ(catalogue::markInSheet(cat, sheet), 1);
@@ -448,7 +455,7 @@ TEST(CatalogueCodes, NextCode) {
         {{"7", "3", "100", "4"}, "3", -1, "101"}, // 4 is taken
         {{"7", "3"}, "КОД", -1, "8"},             // the heading above row 1: past the largest
         {{"7", "", "3"}, "7", 2, "8"},
-        {{"7", "8"}, "7", 2, "8"},                // the row being repaired itself does not count
+        {{"7", "8"}, "7", 2, "8"}, // the row being repaired itself does not count
         {{"7", "8"}, "7", -1, "9"},
         {{}, "", -1, "1"},
         {{"abc"}, "", -1, "1"},
@@ -475,8 +482,8 @@ TEST(CatalogueCells, NormalizedCell) {
     const struct {
         const char* in;
         const char* out;
-    } cases[] = {{"   5,  ", "5,00"}, {"    ,  ", "    ,  "}, {"", ""},        {"12,5", "12,50"},
-                 {" 1 2,3 4", "12,34"}, {"0012,345", "12,35"}, {"-3", "-3,00"}, {"5,", "5,00"}};
+    } cases[] = {{"   5,  ", "5,00"},   {"    ,  ", "    ,  "}, {"", ""},        {"12,5", "12,50"},
+                 {" 1 2,3 4", "12,34"}, {"0012,345", "12,35"},  {"-3", "-3,00"}, {"5,", "5,00"}};
     for (const auto& c : cases)
         EXPECT_EQ(normalizedCell(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
     EXPECT_THROW(normalizedCell(QStringLiteral("  1a,  ")), ConversionError);
@@ -488,8 +495,11 @@ TEST(CatalogueCells, NormalizedCell) {
 TEST(CatalogueTransfer, PricesGoToTheFirstSheetRowOfEachCode) {
     StringGrid cat = catalogueOf({product("3", "Кефир", "64,40"), product("9", "Нет в листе", "1,00"),
                                   product("4", "Сметана", "abc"), product("5", "Творог", "95,5")});
-    LinkedSheet s(sheetOf({{"Кефир", "3", "60,00"}, {"Сметана", "4", "80,00"}, {"Кефир", "3", "61,00"},
-                           {"Творог", "5", "90,00"}, {"Без кода в справочнике", "77", "5,00"}}));
+    LinkedSheet s(sheetOf({{"Кефир", "3", "60,00"},
+                           {"Сметана", "4", "80,00"},
+                           {"Кефир", "3", "61,00"},
+                           {"Творог", "5", "90,00"},
+                           {"Без кода в справочнике", "77", "5,00"}}));
     EXPECT_EQ(catalogue::transferPrices(cat, s.link), 2);
     EXPECT_EQ(column(s.grid, sheetcol::Price), QStringList({"64,40", "80,00", "61,00", "95,5", "5,00"}))
         << "later rows of a code and prices that are no number stay";
@@ -501,8 +511,8 @@ TEST(CatalogueTransfer, PricesGoToTheFirstSheetRowOfEachCode) {
 }
 
 TEST(CatalogueTransfer, MissingProductsAppendedOnceInCatalogueOrder) {
-    StringGrid cat = catalogueOf({product("1", "Хлеб", "38,50"), product("2", "Квас", "abc"),
-                                  product("3", "Соль", ""), product("4", "Сода", "12,5")});
+    StringGrid cat = catalogueOf({product("1", "Хлеб", "38,50"), product("2", "Квас", "abc"), product("3", "Соль", ""),
+                                  product("4", "Сода", "12,5")});
     LinkedSheet s(sheetOf({{"Хлеб", "1", "38,00"}}));
     EXPECT_EQ(catalogue::transferProducts(cat, s.link), 3);
     ASSERT_EQ(s.grid.rowCount(), 5);
@@ -533,8 +543,8 @@ TEST(CatalogueTransfer, MissingProductsAppendedOnceInCatalogueOrder) {
 TEST(CatalogueTransfer, SheetPricesIntoTheCatalogue) {
     StringGrid cat = catalogueOf({product("3", "Кефир", "64,40"), product("4", "Сметана", "89,00"),
                                   product("3", "Кефир второй", "1,00"), product("8", "Соль", "15,00")});
-    const StringGrid sheet = sheetOf(
-        {{"Кефир", "3", "60,00"}, {"Сметана", "4", "80,00"}, {"Кефир", "3", "61,00"}, {"Чужой", "77", "5,00"}});
+    const StringGrid sheet =
+        sheetOf({{"Кефир", "3", "60,00"}, {"Сметана", "4", "80,00"}, {"Кефир", "3", "61,00"}, {"Чужой", "77", "5,00"}});
     EXPECT_EQ(catalogue::copySheetPrices(sheet, cat), 3);
     EXPECT_EQ(column(cat, catcol::Price), QStringList({"61,00", "80,00", "1,00", "15,00"}))
         << "the later sheet row wins; the second catalogue row of a code and unknown codes stay";

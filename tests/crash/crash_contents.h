@@ -21,9 +21,7 @@ inline int sheetRows(qint64 g) { return 20 + int((g * 7) % 25); }
 inline int catalogueRows(qint64 g) { return sheetRows(g) + 5; } // every sheet code is in the catalogue
 inline qint64 code(qint64 g, int row) { return g * kCodeStep + row; }
 // Names vary with the generation, so the index keys change order from one generation to the next.
-inline QString name(qint64 g, int row) {
-    return QStringLiteral("Товар %1 пок. %2").arg((row * 37 + g) % 97).arg(g);
-}
+inline QString name(qint64 g, int row) { return QStringLiteral("Товар %1 пок. %2").arg((row * 37 + g) % 97).arg(g); }
 inline QString price(qint64 g, int row) { return QStringLiteral("%1,%2").arg(row + g % 13).arg(row % 4 * 25); }
 
 // The grid of the catalogue editor for generation g.
@@ -86,8 +84,11 @@ inline Found readCatalogue(const QString& dir) {
             return {std::nullopt, false, QStringLiteral("SPR без записей")};
         const qint64 g = t.asInteger("KOD") / kCodeStep;
         if (t.recordCount() != catalogueRows(g))
-            return {g, found.oldLayout, QStringLiteral("SPR: %1 записей, у поколения %2 их %3")
-                                            .arg(t.recordCount()).arg(g).arg(catalogueRows(g))};
+            return {g, found.oldLayout,
+                    QStringLiteral("SPR: %1 записей, у поколения %2 их %3")
+                        .arg(t.recordCount())
+                        .arg(g)
+                        .arg(catalogueRows(g))};
         int r = 1;
         for (t.first(); !t.eof(); t.next(), ++r)
             if (t.asInteger("KOD") != code(g, r) || t.asString("NAIM") != name(g, r) ||
@@ -113,8 +114,11 @@ inline Found readSheet(const QString& dir) {
             return {std::nullopt, false, QStringLiteral("1.DBF без записей")};
         const qint64 g = t.asInteger("KOD") / kCodeStep;
         if (t.recordCount() != sheetRows(g))
-            return {g, found.oldLayout, QStringLiteral("1.DBF: %1 записей, у поколения %2 их %3")
-                                            .arg(t.recordCount()).arg(g).arg(sheetRows(g))};
+            return {g, found.oldLayout,
+                    QStringLiteral("1.DBF: %1 записей, у поколения %2 их %3")
+                        .arg(t.recordCount())
+                        .arg(g)
+                        .arg(sheetRows(g))};
         int r = 1;
         for (t.first(); !t.eof(); t.next(), ++r) {
             bool same = t.asInteger("KOD") == code(g, r) && t.asInteger("P6P") == r % 5 && t.asInteger("P3") == r % 5;

@@ -9,8 +9,8 @@
 #include "data/base_tables.h"
 #include "data/ini_file.h"
 #include "data/mdx_index.h"
-#include "support/mdx_check.h"
 #include "data/progress.h"
+#include "support/mdx_check.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -44,8 +44,8 @@ void writeCurrent(const QString& dir, qint64 g) {
 // Generation g in the layouts of older versions: SPR of 10 fields without an index, 1.DBF of 13.
 void writeOld(const QString& dir, qint64 g) {
     const QList<FieldDef> oldCatalogue = {
-        fields::floating("RAZD"),  fields::floating("KOD"),   fields::text("NAIM", 40), fields::text("Label", 10),
-        fields::text("Naim1", 40), fields::text("Naim2", 40), fields::text("Kol", 20),  fields::text("Emc", 20),
+        fields::floating("RAZD"),   fields::floating("KOD"),   fields::text("NAIM", 40), fields::text("Label", 10),
+        fields::text("Naim1", 40),  fields::text("Naim2", 40), fields::text("Kol", 20),  fields::text("Emc", 20),
         fields::text("MadeIn", 20), fields::text("Price", 20)};
     DbfTable::create(dir, tables::kCatalogue, oldCatalogue);
     DbfTable spr;
@@ -126,7 +126,8 @@ TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKil
                 out += child.readAllStandardOutput();
             }
             windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal)) << "the helper saves nothing: " << child.readAllStandardError().toStdString();
+            ASSERT_TRUE(out.contains(goal))
+                << "the helper saves nothing: " << child.readAllStandardError().toStdString();
         } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
             ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
             break;
@@ -215,8 +216,15 @@ TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKil
     const QString figures = QStringLiteral("runs %1, kills %2 (last done:%3) within %4 ms of the start, upgrade runs "
                                            "%5, old layouts found %6, stale indexes rebuilt %7, leftovers removed %8, "
                                            "generations %9")
-                                .arg(runs).arg(kills).arg(phaseText).arg(windowMs).arg(upgradeRuns)
-                                .arg(oldLayoutsSeen).arg(staleIndexes).arg(leftovers).arg(truth["spr"]);
+                                .arg(runs)
+                                .arg(kills)
+                                .arg(phaseText)
+                                .arg(windowMs)
+                                .arg(upgradeRuns)
+                                .arg(oldLayoutsSeen)
+                                .arg(staleIndexes)
+                                .arg(leftovers)
+                                .arg(truth["spr"]);
     std::cout << figures.toStdString() << std::endl;
     RecordProperty("figures", figures.toStdString());
 }

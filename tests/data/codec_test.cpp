@@ -27,7 +27,8 @@ TEST(Cp1251, AgreesWithIcuOnEveryAssignedByte) {
 TEST(Cp1251, RussianTextAndUnmappableCharacters) {
     const QString text = QString::fromUtf8("Ёлка ёж №5 «Торгаль» — €");
     const QByteArray bytes = cp1251::encode(text);
-    EXPECT_EQ(bytes, QByteArray("\xA8\xEB\xEA\xE0 \xB8\xE6 \xB9" "5 \xAB\xD2\xEE\xF0\xE3\xE0\xEB\xFC\xBB \x97 \x88"));
+    EXPECT_EQ(bytes, QByteArray("\xA8\xEB\xEA\xE0 \xB8\xE6 \xB9"
+                                "5 \xAB\xD2\xEE\xF0\xE3\xE0\xEB\xFC\xBB \x97 \x88"));
     EXPECT_EQ(cp1251::decode(bytes), text);
     EXPECT_EQ(cp1251::encode(QString::fromUtf8("中")), QByteArray("?"));
 }

@@ -46,9 +46,14 @@ TEST(DbfInterop, DbfreadReadsWhatWeWrite) {
     if (python.isEmpty())
         GTEST_SKIP() << "python3 with dbfread is not installed";
     test::TempHome home;
-    DbfTable::create(home.path(), "SPR", {fields::whole("KOD"), fields::text("Naim", 80), fields::floating("Price"),
-                                          fields::smallWhole("Qty"), fields::date("Day"), fields::logical("Ok"),
-                                          {"F", FieldType::Float, 10, 3}});
+    DbfTable::create(home.path(), "SPR",
+                     {fields::whole("KOD"),
+                      fields::text("Naim", 80),
+                      fields::floating("Price"),
+                      fields::smallWhole("Qty"),
+                      fields::date("Day"),
+                      fields::logical("Ok"),
+                      {"F", FieldType::Float, 10, 3}});
     {
         DbfTable t;
         t.open(home.path(), "SPR");

@@ -12,9 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <csignal>
 #include <cstring>
 #include <ostream>
-#include <csignal>
 #include <random>
 #include <sys/resource.h>
 
@@ -239,11 +239,16 @@ struct NumberCase {
 
 TEST(DbfRead, NumericTexts) {
     const NumberCase cases[] = {
-        {"      12.50", 12.5L, 12, "12,5"},   {"      12,50", 12.5L, 12, "12,5"},
-        {"           ", 0, 0, ""},            {"  -12.70000", -12.7L, -12, "-12,7"},
-        {"    0012.00", 12, 12, "12"},        {"      -0.00", 0, 0, "0"},
-        {"   1.5E+03 ", 1500, 1500, "1500"},  {"         .5", 0.5L, 0, "0,5"},
-        {"        -.5", -0.5L, 0, "-0,5"},    {"         5.", 5, 5, "5"},
+        {"      12.50", 12.5L, 12, "12,5"},
+        {"      12,50", 12.5L, 12, "12,5"},
+        {"           ", 0, 0, ""},
+        {"  -12.70000", -12.7L, -12, "-12,7"},
+        {"    0012.00", 12, 12, "12"},
+        {"      -0.00", 0, 0, "0"},
+        {"   1.5E+03 ", 1500, 1500, "1500"},
+        {"         .5", 0.5L, 0, "0,5"},
+        {"        -.5", -0.5L, 0, "-0,5"},
+        {"         5.", 5, 5, "5"},
         {"-9999999999", -9999999999.0L, -9999999999LL, "-9999999999"},
     };
     TempHome home;
@@ -387,8 +392,9 @@ TEST(DbfNames, MissingTableIsAnErrorNamingIt) {
 
 TEST(DbfCreate, HeaderBytes) {
     TempHome home;
-    DbfTable::create(home.path(), "spr2", {fields::whole("Kod"), fields::text("Naim", 80), fields::floating("Sum"),
-                                           fields::date("Day"), fields::logical("Ok")});
+    DbfTable::create(home.path(), "spr2",
+                     {fields::whole("Kod"), fields::text("Naim", 80), fields::floating("Sum"), fields::date("Day"),
+                      fields::logical("Ok")});
     const QByteArray f = readAll(home.file("spr2.DBF"));
     const QDate today = QDate::currentDate();
     ASSERT_EQ(f.size(), 32 + 32 * 5 + 1 + 1);
@@ -424,9 +430,15 @@ TEST(DbfCreate, HeaderBytes) {
 
 TEST(DbfCreate, RoundTripOfEveryKind) {
     TempHome home;
-    DbfTable::create(home.path(), "ALL", {fields::text("T", 10), fields::whole("W"), fields::smallWhole("S"),
-                                          fields::floating("F"), fields::integer("I"), fields::date("D"),
-                                          fields::logical("L"), {"X", FieldType::Float, 12, 3}});
+    DbfTable::create(home.path(), "ALL",
+                     {fields::text("T", 10),
+                      fields::whole("W"),
+                      fields::smallWhole("S"),
+                      fields::floating("F"),
+                      fields::integer("I"),
+                      fields::date("D"),
+                      fields::logical("L"),
+                      {"X", FieldType::Float, 12, 3}});
     {
         DbfTable t;
         t.open(home.path(), "all");
@@ -555,9 +567,9 @@ TEST(DbfWrite, NumbersRightJustifiedWithDecimalPoint) {
     const WriteCase cases[] = {
         {20, 4, 12.5L, "             12.5000"},
         {11, 0, 42, "         42"},
-        {8, 2, 2.675L, "    2.68"},        // 18 significant digits first, then halves away
-        {8, 2, 1.15L * 3, "    3.45"},     // 3.4499999… in binary
-        {8, 2, -0.004L, "    0.00"},       // no negative zero
+        {8, 2, 2.675L, "    2.68"},    // 18 significant digits first, then halves away
+        {8, 2, 1.15L * 3, "    3.45"}, // 3.4499999… in binary
+        {8, 2, -0.004L, "    0.00"},   // no negative zero
         {8, 2, 0.005L, "    0.01"},
         {8, 2, -0.005L, "   -0.01"},
         {11, 0, 12.5L, "         13"},
@@ -739,9 +751,9 @@ TEST(DbfRewrite, KeepsHeaderAndUntouchedFieldsByteExact) {
     EXPECT_EQ(QDate(1900 + quint8(f[1]), quint8(f[2]), quint8(f[3])), today);
     EXPECT_EQ(f.size(), headerLen + 3 * 26 + 1);
     const QByteArray expected = QByteArray(" ") + "    10" + "  0007" + QByteArray("ab\0\0\0", 5) +
-                                cp1251::encode(u"СЫР     ") + " " + "    20" + " 12.50" +
-                                QByteArray("\0\0\0\0\0", 5) + cp1251::encode(u"ХЛЕБ    ") + " " + "    30" +
-                                "      " + "x    " + cp1251::encode(u"СОЛЬ    ") + "\x1a";
+                                cp1251::encode(u"СЫР     ") + " " + "    20" + " 12.50" + QByteArray("\0\0\0\0\0", 5) +
+                                cp1251::encode(u"ХЛЕБ    ") + " " + "    30" + "      " + "x    " +
+                                cp1251::encode(u"СОЛЬ    ") + "\x1a";
     EXPECT_EQ(f.mid(headerLen), expected);
 }
 
@@ -994,8 +1006,9 @@ TEST(DbfRestructure, AValueThatDoesNotFitLeavesTheOldTable) {
     DbfTable t;
     t.open(home.path(), "L7");
     t.moveTo(1);
-    const QString text =
-        errorText<TableError>([&] { t.restructure({fields::text("NAME", 6), {"QTY", FieldType::Numeric, 1, 0}}); });
+    const QString text = errorText<TableError>([&] {
+        t.restructure({fields::text("NAME", 6), {"QTY", FieldType::Numeric, 1, 0}});
+    });
     EXPECT_TRUE(text.contains("QTY") && text.contains("L7.DBF")) << text.toStdString();
     EXPECT_EQ(readAll(home.file("L7.DBF")), before);
     EXPECT_EQ(filesIn(home.path()), QStringList{"L7.DBF"});

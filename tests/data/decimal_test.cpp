@@ -33,11 +33,9 @@ TEST(Decimal, FixedKeepsTheSignificantDigitLimit) {
         int digits, precision;
         const char* expected;
     } cases[] = {
-        {1234567.891L, 2, 8, "1234567,90"},
-        {1234567.891L, 2, 10, "1234567,89"},
+        {1234567.891L, 2, 8, "1234567,90"},        {1234567.891L, 2, 10, "1234567,89"},
         {123456789.555L, 2, 10, "123456789,60"}, // money of a large cash sum: ten digits
-        {1234567890.125L, 2, 10, "1234567890,00"},
-        {0.123456789L, 4, 3, "0,1230"},
+        {1234567890.125L, 2, 10, "1234567890,00"}, {0.123456789L, 4, 3, "0,1230"},
         {99999.996L, 2, 7, "100000,00"}, // the carry makes a sixth integer digit, still within 7
         {-1234567.891L, 2, 8, "-1234567,90"},
     };
@@ -88,10 +86,17 @@ TEST(Decimal, QuickDigitsMatchTheExactConversion) {
     for (int i = 0; i < 200000; ++i) {
         long double v = std::pow(10.0L, static_cast<long double>(exponent(rng)));
         switch (i % 4) {
-        case 0: v = static_cast<long double>(static_cast<double>(v)); break; // an exact double
-        case 1: v = std::round(v * 100) / 100; break;                         // hundredths
-        case 2: v = -v; break;
-        default: break;
+        case 0:
+            v = static_cast<long double>(static_cast<double>(v));
+            break; // an exact double
+        case 1:
+            v = std::round(v * 100) / 100;
+            break; // hundredths
+        case 2:
+            v = -v;
+            break;
+        default:
+            break;
         }
         for (int digits : {15, 18}) {
             decimal::Scaled quick, exact;
@@ -121,14 +126,27 @@ TEST(Decimal, QuickDigitsMatchTheExactConversion) {
 // One answer to "does it fit": the same function the writer stores with.
 TEST(Decimal, FieldFitsAnswersWhatTheWriterDoes) {
     TempHome home;
-    const QList<FieldDef> defs = {{"N", FieldType::Numeric, 4, 2}, {"W", FieldType::Numeric, 5, 0},
-                                  {"C", FieldType::Character, 3, 0}, {"D", FieldType::Date, 8, 0}};
+    const QList<FieldDef> defs = {{"N", FieldType::Numeric, 4, 2},
+                                  {"W", FieldType::Numeric, 5, 0},
+                                  {"C", FieldType::Character, 3, 0},
+                                  {"D", FieldType::Date, 8, 0}};
     DbfTable::create(home.path(), "F", defs);
     DbfTable t;
     t.open(home.path(), "F");
     t.append();
-    const long double values[] = {9.99L, 9.994L, 9.995L, -9.99L, -9.9L, 99.99L, 0.0L, 99999.0L, 99999.5L,
-                                  -9999.0L, -99999.0L, 1e30L, static_cast<long double>(NAN)};
+    const long double values[] = {9.99L,
+                                  9.994L,
+                                  9.995L,
+                                  -9.99L,
+                                  -9.9L,
+                                  99.99L,
+                                  0.0L,
+                                  99999.0L,
+                                  99999.5L,
+                                  -9999.0L,
+                                  -99999.0L,
+                                  1e30L,
+                                  static_cast<long double>(NAN)};
     for (int f = 0; f < defs.size(); ++f)
         for (long double v : values) {
             const bool fits = DbfTable::fieldFits(defs[f], v);

@@ -33,7 +33,7 @@ TEST(Formats, FixedRoundsTheEighteenDigitTextHalvesAwayFromZero) {
     const FixedCase cases[] = {
         {3 * 1.15L, 2, 15, "3,45"},
         {2.675L, 2, 15, "2,68"},
-        {static_cast<long double>(2.675), 2, 15, "2,68"}, // a double, 2,67499999999999982...
+        {static_cast<long double>(2.675), 2, 15, "2,68"},    // a double, 2,67499999999999982...
         {static_cast<long double>(3 * 1.15), 2, 15, "3,45"}, // double arithmetic, 3,4499999999999997
         {static_cast<long double>(1.005), 2, 15, "1,01"},
         {sumOfTenThousandDimes(), 2, 10, "1000,00"},
@@ -138,9 +138,13 @@ TEST(Formats, RoundingHelpers) {
         long double value;
         qint64 even, trunc;
     } cases[] = {
-        {2.5L, 2, 2},   {3.5L, 4, 3},     {-2.5L, -2, -2}, {-3.5L, -4, -3}, {0.5L, 0, 0},  {1.5L, 2, 1},
-        {-0.5L, 0, 0},  {2.4999L, 2, 2},  {2.6L, 3, 2},    {-2.6L, -3, -2}, {2.9L, 3, 2},  {-2.9L, -3, -2},
-        {7.0L, 7, 7},   {1e12L + 0.5L, 1000000000000, 1000000000000},
+        {2.5L, 2, 2},    {3.5L, 4, 3},
+        {-2.5L, -2, -2}, {-3.5L, -4, -3},
+        {0.5L, 0, 0},    {1.5L, 2, 1},
+        {-0.5L, 0, 0},   {2.4999L, 2, 2},
+        {2.6L, 3, 2},    {-2.6L, -3, -2},
+        {2.9L, 3, 2},    {-2.9L, -3, -2},
+        {7.0L, 7, 7},    {1e12L + 0.5L, 1000000000000, 1000000000000},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(fmt::roundHalfEven(c.value), c.even) << static_cast<double>(c.value);
@@ -166,10 +170,13 @@ TEST(Formats, TextToNumber) {
         const char* text;
         long double value;
     } good[] = {
-        {"5", 5},        {"5,", 5},          {",5", 0.5L},   {" -12,50 ", -12.5L}, {"+3", 3},
-        {"05", 5},       {"1E3", 1000},      {"1,5e-2", 0.015L}, {"2,5E+2", 250}, {"3,45", 3.45L},
-        {"\t7\t", 7},    {"-0", 0},          {"1e-99999", 0},
-        {"123456789012345678901234567890", 123456789012345678901234567890.0L},
+        {"5", 5},        {"5,", 5},
+        {",5", 0.5L},    {" -12,50 ", -12.5L},
+        {"+3", 3},       {"05", 5},
+        {"1E3", 1000},   {"1,5e-2", 0.015L},
+        {"2,5E+2", 250}, {"3,45", 3.45L},
+        {"\t7\t", 7},    {"-0", 0},
+        {"1e-99999", 0}, {"123456789012345678901234567890", 123456789012345678901234567890.0L},
     };
     for (const auto& c : good) {
         long double v = -1;
@@ -177,8 +184,8 @@ TEST(Formats, TextToNumber) {
         EXPECT_EQ(v, c.value) << c.text;
         EXPECT_EQ(fmt::toNumber(QString::fromLatin1(c.text)), c.value) << c.text;
     }
-    const char* bad[] = {"", " ", "abc", "5.0", "1 000", "1,2,3", "E5", "5E", "5E+", "-", ",", "+-5", "12a",
-                         "1e99999", "5 ,0", "0x10"};
+    const char* bad[] = {"",    " ", "abc", "5.0", "1 000", "1,2,3",   "E5",   "5E",
+                         "5E+", "-", ",",   "+-5", "12a",   "1e99999", "5 ,0", "0x10"};
     for (const char* text : bad) {
         long double v = 42;
         EXPECT_FALSE(fmt::tryToNumber(QString::fromLatin1(text), v)) << text;
@@ -202,8 +209,17 @@ TEST(Formats, TextToWholeNumber) {
     };
     for (const auto& c : good)
         EXPECT_EQ(fmt::toInteger(QString::fromLatin1(c.text)), c.value) << c.text;
-    const char* bad[] = {"5,0", "", " ", "-", "1E3", "0x10", "12a", "1 2", "9223372036854775808",
-                         "-9223372036854775809", "99999999999999999999"};
+    const char* bad[] = {"5,0",
+                         "",
+                         " ",
+                         "-",
+                         "1E3",
+                         "0x10",
+                         "12a",
+                         "1 2",
+                         "9223372036854775808",
+                         "-9223372036854775809",
+                         "99999999999999999999"};
     for (const char* text : bad) {
         qint64 v = 42;
         EXPECT_FALSE(fmt::tryToInteger(QString::fromLatin1(text), v)) << text;
@@ -236,15 +252,15 @@ TEST(Formats, Dates) {
         const char* text;
         QDate date;
     } good[] = {
-        {"05.03.2024", QDate(2024, 3, 5)}, {"5.3.24", QDate(2024, 3, 5)},    {"05.03.49", QDate(2049, 3, 5)},
+        {"05.03.2024", QDate(2024, 3, 5)}, {"5.3.24", QDate(2024, 3, 5)},     {"05.03.49", QDate(2049, 3, 5)},
         {"01.01.50", QDate(1950, 1, 1)},   {"31.12.99", QDate(1999, 12, 31)}, {"29.02.2024", QDate(2024, 2, 29)},
         {" 05.03.24 ", QDate(2024, 3, 5)}, {"05.03.00", QDate(2000, 3, 5)},   {"01.01.1949", QDate(1949, 1, 1)},
     };
     for (const auto& c : good)
         EXPECT_EQ(fmt::toDate(QString::fromLatin1(c.text)), c.date) << c.text;
 
-    const char* bad[] = {"32.13.2024", "29.02.2023", "", "05/03/2024", "05.03.", "2024-03-05", "05.03.202",
-                         "5.3.2024x", "00.01.2024", "123.01.2024", "05.03.20245"};
+    const char* bad[] = {"32.13.2024", "29.02.2023", "",           "05/03/2024",  "05.03.",     "2024-03-05",
+                         "05.03.202",  "5.3.2024x",  "00.01.2024", "123.01.2024", "05.03.20245"};
     for (const char* text : bad) {
         QDate d(2000, 1, 1);
         EXPECT_FALSE(fmt::tryToDate(QString::fromLatin1(text), d)) << text;

@@ -24,7 +24,8 @@ static void PrintTo(const QByteArray& bytes, std::ostream* os) {
         else if (c == '\n')
             *os << "\\n";
         else if (b < 0x20 || b >= 0x7F)
-            *os << "\\x" << "0123456789ABCDEF"[b >> 4] << "0123456789ABCDEF"[b & 15];
+            *os << "\\x"
+                << "0123456789ABCDEF"[b >> 4] << "0123456789ABCDEF"[b & 15];
         else
             *os << c;
     }
@@ -46,11 +47,15 @@ QByteArray richFile() {
            "[ PRINTER ]\r\n"
            "  left =  4  \r\n"
            "Right=1\r\n"
-           "Day=" + cp("Понедельник") + "\r\n"
+           "Day=" +
+           cp("Понедельник") +
+           "\r\n"
            "; margins above are in tenths\r\n"
            "\r\n"
            "\r\n"
-           "[" + cp("Касса") + "]\r\n"
+           "[" +
+           cp("Касса") +
+           "]\r\n"
            "SumLast=12,50\r\n"
            "[Options]\r\n"
            "Password=";
@@ -122,8 +127,8 @@ TEST(IniFile, NewKeyGoesAfterTheLastKeyOfItsSection) {
     writeAll(path, before);
     IniFile(path).writeString("Printer", "Nulls", "0");
     // After "Day=...", before the comment and the blank lines that lead to the next section.
-    EXPECT_EQ(readAll(path), replaced(before, "Day=" + cp("Понедельник") + "\r\n",
-                                      "Day=" + cp("Понедельник") + "\r\nNulls=0\r\n"));
+    EXPECT_EQ(readAll(path),
+              replaced(before, "Day=" + cp("Понедельник") + "\r\n", "Day=" + cp("Понедельник") + "\r\nNulls=0\r\n"));
 
     writeAll(path, before);
     IniFile(path).writeString("Options", "I.P", "X");
@@ -213,22 +218,17 @@ TEST(IniFile, TypedReadsFallBackToTheirDefaults) {
     const QString path = home.file("Torg.ini");
     const struct {
         const char* text;
-        int integer; // default 7
-        bool boolean; // default true
+        int integer;        // default 7
+        bool boolean;       // default true
         long double number; // default 1,5
-        QDate date; // default 01.01.2001
+        QDate date;         // default 01.01.2001
     } cases[] = {
-        {"12", 12, true, 12, QDate(2001, 1, 1)},
-        {"0", 0, false, 0, QDate(2001, 1, 1)},
-        {"-3", -3, true, -3, QDate(2001, 1, 1)},
-        {"abc", 7, true, 1.5L, QDate(2001, 1, 1)},
-        {"", 7, true, 1.5L, QDate(2001, 1, 1)},
-        {"5,0", 7, true, 5, QDate(2001, 1, 1)},
-        {"12,5", 7, true, 12.5L, QDate(2001, 1, 1)},
-        {"12.5", 7, true, 1.5L, QDate(2001, 1, 1)},
+        {"12", 12, true, 12, QDate(2001, 1, 1)},          {"0", 0, false, 0, QDate(2001, 1, 1)},
+        {"-3", -3, true, -3, QDate(2001, 1, 1)},          {"abc", 7, true, 1.5L, QDate(2001, 1, 1)},
+        {"", 7, true, 1.5L, QDate(2001, 1, 1)},           {"5,0", 7, true, 5, QDate(2001, 1, 1)},
+        {"12,5", 7, true, 12.5L, QDate(2001, 1, 1)},      {"12.5", 7, true, 1.5L, QDate(2001, 1, 1)},
         {"3000000000", 7, true, 3e9L, QDate(2001, 1, 1)}, // beyond 32 bits: not an integer here
-        {"05.03.2024", 7, true, 1.5L, QDate(2024, 3, 5)},
-        {"31.02.2024", 7, true, 1.5L, QDate(2001, 1, 1)},
+        {"05.03.2024", 7, true, 1.5L, QDate(2024, 3, 5)}, {"31.02.2024", 7, true, 1.5L, QDate(2001, 1, 1)},
     };
     for (const auto& c : cases) {
         writeAll(path, QByteArray("[S]\r\nk=") + c.text + "\r\n");
@@ -287,7 +287,8 @@ TEST(IniFile, BatchGivesTheSameFileAsSingleWrites) {
     batch.commit();
 
     EXPECT_EQ(readAll(many), readAll(one));
-    const QByteArray tail = "\r\n\r\n[Service]\r\nColor1=1\r\nColor2=65280\r\n\r\n[Waybill]\r\nWaybill Date=05.03.2024\r\n";
+    const QByteArray tail =
+        "\r\n\r\n[Service]\r\nColor1=1\r\nColor2=65280\r\n\r\n[Waybill]\r\nWaybill Date=05.03.2024\r\n";
     EXPECT_TRUE(readAll(many).endsWith(tail)) << readAll(many).toStdString();
 }
 

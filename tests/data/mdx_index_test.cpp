@@ -109,9 +109,23 @@ std::vector<quint32> expectedOrder(const QStringList& names, bool descending, in
 // Product names with many repeats, empty names, both letter cases, Ё/ё, Latin and digits, and
 // names longer than the field.
 QStringList productNames(int count, unsigned seed) {
-    const QStringList pool = {"Молоко", "молоко", "Кефир 1%", "Хлеб «Бородинский»", "", "Ёлка", "ёлка",
-                              "Яблоки", "яблоки", "Апельсины", "Zebra", "123", " пробел впереди",
-                              QString(80, QChar(u'Я')), QString(95, QChar(u'ж')), "Сыр", "Сыр "};
+    const QStringList pool = {"Молоко",
+                              "молоко",
+                              "Кефир 1%",
+                              "Хлеб «Бородинский»",
+                              "",
+                              "Ёлка",
+                              "ёлка",
+                              "Яблоки",
+                              "яблоки",
+                              "Апельсины",
+                              "Zebra",
+                              "123",
+                              " пробел впереди",
+                              QString(80, QChar(u'Я')),
+                              QString(95, QChar(u'ж')),
+                              "Сыр",
+                              "Сыр "};
     QStringList names;
     for (int i = 0; i < count; ++i) {
         seed = seed * 1103515245u + 12345u;
@@ -171,20 +185,40 @@ TEST(MdxCreate, EmptyCatalogueGetsFlaggedTableAndValidEmptyIndex) {
         const char* what;
     };
     const Byte bytes[] = {
-        {0, 2, "version"},          {20, 2, "pages per block"},    {22, 1024 & 0xFF, "block size"},
-        {23, 1024 >> 8, "block size"}, {24, 1, "production index"}, {25, 48, "tag table entries"},
-        {26, 32, "tag entry length"}, {28, 1, "tags"},             {30, 0, "reserved"},
-        {31, 0xC9, "language driver of the table"},                 {32, 8, "pages"},
-        {36, 0, "first free page"},  {529, 1, "always 1"},
+        {0, 2, "version"},
+        {20, 2, "pages per block"},
+        {22, 1024 & 0xFF, "block size"},
+        {23, 1024 >> 8, "block size"},
+        {24, 1, "production index"},
+        {25, 48, "tag table entries"},
+        {26, 32, "tag entry length"},
+        {28, 1, "tags"},
+        {30, 0, "reserved"},
+        {31, 0xC9, "language driver of the table"},
+        {32, 8, "pages"},
+        {36, 0, "first free page"},
+        {529, 1, "always 1"},
         // tag table entry
-        {544, 4, "tag header page"}, {544 + 15, 0x10, "key is a field"}, {544 + 16, 0, "tree: left"},
-        {544 + 17, 0, "tree: right"}, {544 + 18, 0, "tree: parent"}, {544 + 19, 2, "always 2"},
+        {544, 4, "tag header page"},
+        {544 + 15, 0x10, "key is a field"},
+        {544 + 16, 0, "tree: left"},
+        {544 + 17, 0, "tree: right"},
+        {544 + 18, 0, "tree: parent"},
+        {544 + 19, 2, "always 2"},
         {544 + 20, 'C', "key type"},
         // tag header
-        {2048, 6, "root page"},      {2048 + 8, 0x18, "field key, descending"}, {2048 + 9, 'C', "key type"},
-        {2048 + 11, 0, "language byte"}, {2048 + 12, 80, "key length"}, {2048 + 14, 12, "keys per node"},
-        {2048 + 16, 0, "secondary type"}, {2048 + 18, 84, "item length"}, {2048 + 20, 2, "as dBase IV writes"},
-        {2048 + 23, 0, "not unique"}, {2048 + 245, 0, "no FOR"}, {2048 + 246, 0, "no keys yet"},
+        {2048, 6, "root page"},
+        {2048 + 8, 0x18, "field key, descending"},
+        {2048 + 9, 'C', "key type"},
+        {2048 + 11, 0, "language byte"},
+        {2048 + 12, 80, "key length"},
+        {2048 + 14, 12, "keys per node"},
+        {2048 + 16, 0, "secondary type"},
+        {2048 + 18, 84, "item length"},
+        {2048 + 20, 2, "as dBase IV writes"},
+        {2048 + 23, 0, "not unique"},
+        {2048 + 245, 0, "no FOR"},
+        {2048 + 246, 0, "no keys yet"},
         {2048 + 248, 0, "first/last node"},
     };
     for (const Byte& b : bytes)
@@ -338,14 +372,17 @@ TEST(MdxWrite, IndexOfAnotherProgramIsReadAndKept) {
     b.ldid = 0x26;
     b.mdx = 1;
     b.fields = {{"KOD", 'N', 5}, {"NAME", 'C', 20, 0, 1}, {"MAKER", 'C', 6, 0, 1}};
-    b.record({"1", "Чай", "Б"}).record({"2", "Кофе", "А"}).record({"3", "Удалён", "В"}, '*').record({"4", "Какао", "А"});
+    b.record({"1", "Чай", "Б"})
+        .record({"2", "Кофе", "А"})
+        .record({"3", "Удалён", "В"}, '*')
+        .record({"4", "Какао", "А"});
     writeAll(home.file("GOODS.DBF"), b.build());
-    const QList<FieldDef> defs = {{"KOD", FieldType::Numeric, 5, 0}, fields::text("NAME", 20), fields::text("MAKER", 6)};
+    const QList<FieldDef> defs = {
+        {"KOD", FieldType::Numeric, 5, 0}, fields::text("NAME", 20), fields::text("MAKER", 6)};
     const QList<IndexDef> tags = {{"NAME", "NAME", false}, {"MAKER", "maker", true}, {"BYNAME", "NAME", true}};
     const QByteArray raw = b.build();
-    const QByteArray foreign =
-        buildMdx(defs, MdxRecords{raw.constData() + le16(raw, 8), 4, le16(raw, 10)}, tags,
-                 MdxFileFacts{"GOODS", 0x26, QDate(2001, 2, 3), QDate(2001, 2, 3)});
+    const QByteArray foreign = buildMdx(defs, MdxRecords{raw.constData() + le16(raw, 8), 4, le16(raw, 10)}, tags,
+                                        MdxFileFacts{"GOODS", 0x26, QDate(2001, 2, 3), QDate(2001, 2, 3)});
     writeAll(home.file("goods.Mdx"), foreign);
     EXPECT_TRUE(checkProductionIndex(home.file("GOODS.DBF")).isEmpty())
         << joined(checkProductionIndex(home.file("GOODS.DBF")));
@@ -518,8 +555,8 @@ TEST(MdxCheck, FaultsAreReported) {
     const qint64 leaf = 6 * 512;
     auto entry = [&](int i) { return leaf + 8 + 84 * i; };
     const qint64 root = qint64(le32(mdx, 2048)) * 512;
-    const auto twin = std::find_if(tree.leaves.begin(), tree.leaves.end(),
-                                   [&](const Entry& e) { return e.rec == 8; }) - tree.leaves.begin();
+    const auto twin = std::find_if(tree.leaves.begin(), tree.leaves.end(), [&](const Entry& e) { return e.rec == 8; }) -
+                      tree.leaves.begin();
     ASSERT_EQ(tree.leaves[size_t(twin) + 1].rec, 9u);
     // Byte offset of the entry of tree position `pos` (leaves are filled evenly in order).
     auto leafEntry = [&](qsizetype pos) {
@@ -566,10 +603,11 @@ TEST(MdxCheck, FaultsAreReported) {
          },
          "нет 1 записей"},
         {"root outside the file", [&](QByteArray& m, QByteArray&) { setLe32(m, 2048, 100000); }, "за пределами файла"},
-        {"child pointing back to the root",
-         [&](QByteArray& m, QByteArray&) { setLe32(m, root + 8, le32(m, 2048)); }, "встречается в дереве дважды"},
+        {"child pointing back to the root", [&](QByteArray& m, QByteArray&) { setLe32(m, root + 8, le32(m, 2048)); },
+         "встречается в дереве дважды"},
         {"separator smaller than its subtree",
-         [&](QByteArray& m, QByteArray&) { m.replace(root + 8 + 4, 80, QByteArray(80, '\xFF')); }, "меньше последнего ключа"},
+         [&](QByteArray& m, QByteArray&) { m.replace(root + 8 + 4, 80, QByteArray(80, '\xFF')); },
+         "меньше последнего ключа"},
         {"too many keys in a node", [&](QByteArray& m, QByteArray&) { setLe32(m, leaf, 40); }, "больше предела"},
         {"language driver", [&](QByteArray& m, QByteArray&) { m[31] = 0x26; }, "Драйвер языка"},
         {"not an index", [&](QByteArray& m, QByteArray&) { m.truncate(600); }, "не распознан"},

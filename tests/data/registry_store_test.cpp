@@ -38,8 +38,8 @@ TEST(RegistryStore, ValuesSurviveANewInstanceAndTheFolderIsCreated) {
     EXPECT_EQ(reg.readDword("SOFTWARE\\TORGAL\\", "Run"), 1u);
     EXPECT_EQ(reg.readString("Software\\Torgal", "AppPath"), home.path() + "/");
     EXPECT_EQ(reg.readString("Software\\Other", "AppPath", "none"), "none");
-    EXPECT_EQ(readAll(reg.path()), QByteArray("[Software\\Torgal]\r\nAppPath=") + home.path().toUtf8() +
-                                       "/\r\nRun=1\r\n");
+    EXPECT_EQ(readAll(reg.path()),
+              QByteArray("[Software\\Torgal]\r\nAppPath=") + home.path().toUtf8() + "/\r\nRun=1\r\n");
 }
 
 TEST(RegistryStore, DwordRangeAndBadValues) {

@@ -19,12 +19,12 @@ TEST(Settings, NoProgramFileGivesTheBuiltInBehaviour) {
     const Locations where(home.path());
     const IniFile ini = s::fileFor(where, s::start::Show);
     ASSERT_FALSE(ini.exists());
-    EXPECT_TRUE(s::read(ini, s::start::Show));             // the chooser is shown
-    EXPECT_EQ(s::read(ini, s::autosave::Interval), 2);     // autosave every 2 minutes
-    EXPECT_TRUE(s::read(ini, s::printer::Nulls));          // zero values print
-    for (int i = 0; i < s::eventlist::EventCount; ++i)     // every journal event is logged...
+    EXPECT_TRUE(s::read(ini, s::start::Show));         // the chooser is shown
+    EXPECT_EQ(s::read(ini, s::autosave::Interval), 2); // autosave every 2 minutes
+    EXPECT_TRUE(s::read(ini, s::printer::Nulls));      // zero values print
+    for (int i = 0; i < s::eventlist::EventCount; ++i) // every journal event is logged...
         EXPECT_TRUE(s::read(ini, s::eventlist::event(i))) << i;
-    EXPECT_EQ(s::read(ini, s::eventlist::Period), 2);      // ...for 2 days
+    EXPECT_EQ(s::read(ini, s::eventlist::Period), 2);       // ...for 2 days
     EXPECT_EQ(s::read(ini, s::options::Quantity), "3 x 4"); // price tags 3 x 4
     EXPECT_EQ(s::read(ini, s::printer::Day), QString::fromUtf8("Понедельник"));
     EXPECT_EQ(s::read(ini, s::service::Color51), s::colors::White);

@@ -8,10 +8,10 @@
 #include "catalogue/catalogue_table.h"
 #include "data/errors.h"
 #include "data/mdx_index.h"
-#include "support/mdx_check.h"
 #include "data/progress.h"
 #include "data/string_grid.h"
 #include "sheet/sheet_table.h"
+#include "support/mdx_check.h"
 
 using namespace torgal;
 

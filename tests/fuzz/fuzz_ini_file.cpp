@@ -18,8 +18,8 @@ const std::pair<const char*, const char*> kKeys[] = {{"A", "B"}, {"A", "C"}, {"S
 QStringList values(const IniFile& ini) {
     QStringList out;
     for (const auto& [s, k] : kKeys)
-        out << (ini.hasKey(QString::fromUtf8(s), QString::fromUtf8(k)) ? QStringLiteral("+") : QStringLiteral("-"))
-                   + ini.readString(QString::fromUtf8(s), QString::fromUtf8(k), QStringLiteral("<нет>"));
+        out << (ini.hasKey(QString::fromUtf8(s), QString::fromUtf8(k)) ? QStringLiteral("+") : QStringLiteral("-")) +
+                   ini.readString(QString::fromUtf8(s), QString::fromUtf8(k), QStringLiteral("<нет>"));
     return out;
 }
 

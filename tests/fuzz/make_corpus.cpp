@@ -60,8 +60,8 @@ int main(int argc, char** argv) {
     const QString spr = make("spr", "SPR.DBF", tables::catalogueFields(), products, tables::catalogueIndexes());
     const QString emptySpr = make("spr0", "SPR.DBF", tables::catalogueFields(), {}, tables::catalogueIndexes());
     const QList<FieldDef> oldCatalogue = {
-        fields::floating("RAZD"),  fields::floating("KOD"),   fields::text("NAIM", 40), fields::text("Label", 10),
-        fields::text("Naim1", 40), fields::text("Naim2", 40), fields::text("Kol", 20),  fields::text("Emc", 20),
+        fields::floating("RAZD"),   fields::floating("KOD"),   fields::text("NAIM", 40), fields::text("Label", 10),
+        fields::text("Naim1", 40),  fields::text("Naim2", 40), fields::text("Kol", 20),  fields::text("Emc", 20),
         fields::text("MadeIn", 20), fields::text("Price", 20)};
     const QString oldSpr = make("spr10", "SPR.DBF", oldCatalogue, products);
 
@@ -77,8 +77,12 @@ int main(int argc, char** argv) {
     const QString sheet13 = make("sheet13", "1.DBF", tables::sheetFields13(), rows13);
     const QString sheet15 = make("sheet15", "1.DBF", tables::sheetFields15(), rows13);
     const QString kinds = make("kinds", "K.DBF",
-                               {fields::text("T", 10), fields::whole("W"), fields::floating("F"), fields::date("D"),
-                                fields::logical("L"), {QStringLiteral("FL"), FieldType::Float, 12, 3}},
+                               {fields::text("T", 10),
+                                fields::whole("W"),
+                                fields::floating("F"),
+                                fields::date("D"),
+                                fields::logical("L"),
+                                {QStringLiteral("FL"), FieldType::Float, 12, 3}},
                                {{QStringLiteral("текст"), -42, QStringLiteral("3,25"), QDate(2026, 3, 14), true, 1.5},
                                 {QString(), QVariant(), QVariant(), QVariant(), false, QVariant()}});
 
@@ -102,7 +106,8 @@ int main(int argc, char** argv) {
 
     // The INI reader.
     seed("ini_file", "plain", "[A]\r\nB=1\r\nC= два \r\n\r\n[S]\r\nK=2\r\n");
-    seed("ini_file", "cyrillic", QByteArray("[\xCE\xEF\xF6\xE8\xE8]\r\n\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n"));
+    seed("ini_file", "cyrillic",
+         QByteArray("[\xCE\xEF\xF6\xE8\xE8]\r\n\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n"));
     seed("ini_file", "mixed", "; comment\nK=before any section\n[a]\nb = \"quoted\"\n[A]\nB=second\n[S]\nk=-1\nK=3\n");
     seed("ini_file", "odd", "[A\r\n=x\r\nB\r\n[S]]\r\nK==\r\n[]\r\nK=9");
     return 0;

@@ -61,10 +61,12 @@ TEST(IncludeDirections, CheckerFindsIncludesAgainstTheLadder) {
         QStringList expected;
     } cases[] = {
         {"sheet/ui/Torg5.cpp", "#include \"cash/ui/Cash.h\"\n", {"sheet/ui/Torg5.cpp: cash/ui/Cash.h"}},
-        {"sheet/new_day.h", "  #  include \"cash/cash.h\"\n#include \"data/errors.h\"\n",
+        {"sheet/new_day.h",
+         "  #  include \"cash/cash.h\"\n#include \"data/errors.h\"\n",
          {"sheet/new_day.h: cash/cash.h"}},
         {"cash/cash.cpp", "#include \"app/info_base.h\"\n", {"cash/cash.cpp: app/info_base.h"}},
-        {"catalogue/ui/SprEdit.cpp", "#include \"pricing/PrintPrice.h\"\n",
+        {"catalogue/ui/SprEdit.cpp",
+         "#include \"pricing/PrintPrice.h\"\n",
          {"catalogue/ui/SprEdit.cpp: pricing/PrintPrice.h"}},
         {"cash/ui/Cash.cpp", "#include \"waybill/waybill.h\"\n", {"cash/ui/Cash.cpp: waybill/waybill.h"}},
         {"data/codec.cpp", "#include \"platform/colors.h\"\n", {"data/codec.cpp: platform/colors.h"}},

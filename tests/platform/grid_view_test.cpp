@@ -164,11 +164,11 @@ TEST(GridView, NavigationKeysMoveWithinTheNonFixedPart) {
         Cell expected;
     };
     const Step steps[] = {
-        {Qt::Key_End, Qt::NoModifier, {4, 3}},      {Qt::Key_Right, Qt::NoModifier, {4, 3}},
-        {Qt::Key_Home, Qt::NoModifier, {1, 3}},     {Qt::Key_Left, Qt::NoModifier, {1, 3}},
-        {Qt::Key_End, Qt::ControlModifier, {1, 5}}, {Qt::Key_Down, Qt::NoModifier, {1, 5}},
+        {Qt::Key_End, Qt::NoModifier, {4, 3}},       {Qt::Key_Right, Qt::NoModifier, {4, 3}},
+        {Qt::Key_Home, Qt::NoModifier, {1, 3}},      {Qt::Key_Left, Qt::NoModifier, {1, 3}},
+        {Qt::Key_End, Qt::ControlModifier, {1, 5}},  {Qt::Key_Down, Qt::NoModifier, {1, 5}},
         {Qt::Key_Home, Qt::ControlModifier, {1, 1}}, {Qt::Key_Up, Qt::NoModifier, {1, 1}},
-        {Qt::Key_PageDown, Qt::NoModifier, {1, 5}}, {Qt::Key_PageUp, Qt::NoModifier, {1, 1}},
+        {Qt::Key_PageDown, Qt::NoModifier, {1, 5}},  {Qt::Key_PageUp, Qt::NoModifier, {1, 1}},
     };
     for (const Step& step : steps) {
         s.key(step.key, step.mods);

@@ -46,8 +46,7 @@ TEST_F(Help, OpensTheTopicOfAContextAndReusesTheWindow) {
 
     // The windows that have a topic of their own: the cash, the waybills (both kinds share one
     // window) and the catalogue editor with the product chooser.
-    const std::pair<int, const char*> topics[] = {
-        {5, "Касса"}, {6, "Накладные"}, {7, "Справочник товаров"}};
+    const std::pair<int, const char*> topics[] = {{5, "Касса"}, {6, "Накладные"}, {7, "Справочник товаров"}};
     for (const auto& [context, title] : topics) {
         showHelp(context);
         EXPECT_EQ(viewer->browser()->documentTitle(), title) << context;

@@ -84,7 +84,7 @@ TEST(EditMask, TypingFillsPositionsAndAlignsTheText) {
         {"!9999,99;1", "5,5", "   5, 5"},
         {"!9999,99;1", "12,50", "  12,50"},
         {"!9999,99;1", "123456", "1234,56"}, // the fifth digit goes on after the comma
-        {"!9999,99;1", "5x-", "   5,  "},  // refused characters change nothing
+        {"!9999,99;1", "5x-", "   5,  "},    // refused characters change nothing
         {"9999,99;1", "5", "5   ,  "},
         {"!99/99/00;1;_", "050324", "05.03.24"},
         {"!99/99/00;1;_", "5.3.", " 5. 3.  "}, // a typed separator jumps to the next field

@@ -22,7 +22,8 @@ struct MainWindow {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     std::unique_ptr<TrayIcon> tray(TrayIcon::Presence presence) {
-        return std::make_unique<TrayIcon>(&window, [this] { ++closeCalls; }, nullptr, presence);
+        return std::make_unique<TrayIcon>(
+            &window, [this] { ++closeCalls; }, nullptr, presence);
     }
 };
 

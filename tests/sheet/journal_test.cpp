@@ -248,8 +248,8 @@ TEST(StartJournal, LogsTheStartThenPurges) {
     b.add(b.daysAgo(1));
     EventOptions o;
     StartJournal(b.services, o);
-    EXPECT_EQ(b.entries(), (QList<Entry>{{b.daysAgo(1), "9:00:00", "Начало работы"},
-                                         {"14.03.2026", "10:30:00", "Начало работы"}}));
+    EXPECT_EQ(b.entries(),
+              (QList<Entry>{{b.daysAgo(1), "9:00:00", "Начало работы"}, {"14.03.2026", "10:30:00", "Начало работы"}}));
 }
 
 TEST(StartJournal, ReadsTheOptionsFromTheFile) {

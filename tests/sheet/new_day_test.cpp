@@ -83,7 +83,7 @@ struct NewDayTest : ::testing::Test, test::ScriptedServices {
         c.sheet.recountTotals = [this] { calls << "totals"; };
         c.sheet.setModified = [this] { calls << "modified"; };
         c.openingTotal = "180,00";
-        c.showPreviousDayTotal = [this](const QString &t) { previousDay = t; };
+        c.showPreviousDayTotal = [this](const QString& t) { previousDay = t; };
         c.paidOut = &paidOut;
         // The cash part's rollover, as the cash window passes it in.
         c.rollCash = [this, total = c.openingTotal] {
@@ -96,7 +96,7 @@ struct NewDayTest : ::testing::Test, test::ScriptedServices {
                     }
                     return CrateCounts{6, 3, 20};
                 },
-                [this]() -> StringGrid * { return cashExists ? &liveDebts : nullptr; });
+                [this]() -> StringGrid* { return cashExists ? &liveDebts : nullptr; });
         };
         return c;
     }
@@ -140,7 +140,7 @@ TEST_F(NewDayTest, RolloverShowsYesterdaysOpeningTotalAndRecountsEveryRowAfterTh
 
 TEST_F(NewDayTest, CashKeysCarryTheEndOfDayCountsWhenTheBaseFileExists) {
     IniFile ini = baseIni();
-    for (const char *key : {"PolPrix", "PolRasx", "PakPrix", "PakRasx", "PosRasx", "PosOst"})
+    for (const char* key : {"PolPrix", "PolRasx", "PakPrix", "PakRasx", "PosRasx", "PosOst"})
         ini.writeString("Cash", key, "7");
     ini.writeString("Cash", "PolNew", "5");
 
@@ -150,7 +150,7 @@ TEST_F(NewDayTest, CashKeysCarryTheEndOfDayCountsWhenTheBaseFileExists) {
     EXPECT_EQ(settings::read(ini, c::PolNew), 6);
     EXPECT_EQ(settings::read(ini, c::PakNew), 3);
     EXPECT_EQ(settings::read(ini, c::PosNew), 20);
-    for (const auto &key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
+    for (const auto& key : {c::PolPrix, c::PolRasx, c::PakPrix, c::PakRasx, c::PosRasx, c::PosOst})
         EXPECT_EQ(ini.readString("Cash", key.name.key()), "0") << key.name.key().toStdString();
     EXPECT_EQ(ini.readString("Cash", "SumLast"), "180,00") << "the opening total as it was shown";
     // The rolled debt grid of the window just made.

@@ -33,10 +33,13 @@ TEST(Password, ClearTextValuesOfOlderVersionsCompareExactly) {
         const char* typed;
         bool passes;
     } cases[] = {
-        {"", "", true},         // no password
-        {"", "abc", false},     // with no password only the empty entry passes
-        {"abc", "abc", true},   {"abc", "ABC", false}, {"abc", "", false},
-        {"Пароль", "Пароль", true}, {"Пароль", "пароль", false},
+        {"", "", true},     // no password
+        {"", "abc", false}, // with no password only the empty entry passes
+        {"abc", "abc", true},
+        {"abc", "ABC", false},
+        {"abc", "", false},
+        {"Пароль", "Пароль", true},
+        {"Пароль", "пароль", false},
         {"$argon", "$argon", true}, // not a hash of ours: clear text
     };
     for (const auto& c : cases)

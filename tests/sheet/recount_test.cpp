@@ -37,8 +37,8 @@ TEST(RecountSheetRow, TableOfRows) {
     } cases[] = {
         {"an ordinary day", "20", "38,50", "30", "0", "6", "770,00", "1155,00", "0,00", "44", "1694,00", "231,00"},
         {"3 x 1,15 is exactly 3,45", "3", "1,15", "0", "0", "0", "3,45", "0,00", "0,00", "3", "3,45", "0,00"},
-        {"an empty price: sums 0,00, sold still computed", "5", "", "3", "1", "2", "0,00", "0,00", "0,00", "5",
-         "0,00", "0,00"},
+        {"an empty price: sums 0,00, sold still computed", "5", "", "3", "1", "2", "0,00", "0,00", "0,00", "5", "0,00",
+         "0,00"},
         {"remainder above opening + incoming", "1", "2,50", "0", "0", "5", "2,50", "0,00", "0,00", "-4", "-10,00",
          "12,50"},
         {"outgoing counts against the sold quantity", "10", "1,00", "5", "3", "2", "10,00", "5,00", "3,00", "10",
@@ -47,12 +47,11 @@ TEST(RecountSheetRow, TableOfRows) {
          "0", "0,00", "2,00"},
         {"halves of a cent round away from zero", "3", "0,335", "1", "0", "0", "1,01", "0,34", "0,00", "4", "1,34",
          "0,00"},
-        {"largest typed values", "9999", "9999,99", "9999", "9999", "0", "99989900,01", "99989900,01",
-         "99989900,01", "9999", "99989900,01", "0,00"},
+        {"largest typed values", "9999", "9999,99", "9999", "9999", "0", "99989900,01", "99989900,01", "99989900,01",
+         "9999", "99989900,01", "0,00"},
         {"a price as NormalizeCell leaves it", "2", "5,00", "0", "0", "0", "10,00", "0,00", "0,00", "2", "10,00",
          "0,00"},
-        {"a cell no step reads may hold anything", "x", "", "", "0", "0", "0,00", "0,00", "0,00", "0", "0,00",
-         "0,00"},
+        {"a cell no step reads may hold anything", "x", "", "", "0", "0", "0,00", "0,00", "0,00", "0", "0,00", "0,00"},
         {"everything empty", "", "", "", "", "", "0,00", "0,00", "0,00", "0", "0,00", "0,00"},
     };
     for (const auto& c : cases) {
@@ -95,26 +94,39 @@ QStringList referenceRow(QStringList t) {
 
 TEST(RecountSheetRow, MatchesTheGeneralConversionsOnRandomRows) {
     std::mt19937 rng(2024);
-    auto pick = [&](std::initializer_list<const char*> list) { return QString::fromUtf8(list.begin()[rng() % list.size()]); };
+    auto pick = [&](std::initializer_list<const char*> list) {
+        return QString::fromUtf8(list.begin()[rng() % list.size()]);
+    };
     // Quantities: mostly whole numbers, some negative, decimal, huge or blank.
     auto quantity = [&]() -> QString {
         switch (rng() % 10) {
-        case 0: return QString();
-        case 1: return QString::number(-int(rng() % 100));
-        case 2: return pick({"1,5", "0,25", "2,005", "-0", "1E3", " 7", "99999999999999"});
-        case 3: return QString::number(qint64(rng()) * 1000003LL);
-        default: return QString::number(rng() % 10000);
+        case 0:
+            return QString();
+        case 1:
+            return QString::number(-int(rng() % 100));
+        case 2:
+            return pick({"1,5", "0,25", "2,005", "-0", "1E3", " 7", "99999999999999"});
+        case 3:
+            return QString::number(qint64(rng()) * 1000003LL);
+        default:
+            return QString::number(rng() % 10000);
         }
     };
     // Prices: two decimals mostly; also one, none, three or more decimals and odd forms.
     auto price = [&]() -> QString {
         switch (rng() % 8) {
-        case 0: return QString();
-        case 1: return QString::number(rng() % 10000);
-        case 2: return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 10);
-        case 3: return QStringLiteral("%1,%2").arg(rng() % 100).arg(rng() % 1000, 3, 10, QLatin1Char('0'));
-        case 4: return pick({"0,335", "2,675", "1,15", "9999,99", "-3,10", "0,005", "5,", "1E2", "123456789,99"});
-        default: return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        case 0:
+            return QString();
+        case 1:
+            return QString::number(rng() % 10000);
+        case 2:
+            return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 10);
+        case 3:
+            return QStringLiteral("%1,%2").arg(rng() % 100).arg(rng() % 1000, 3, 10, QLatin1Char('0'));
+        case 4:
+            return pick({"0,335", "2,675", "1,15", "9999,99", "-3,10", "0,005", "5,", "1E2", "123456789,99"});
+        default:
+            return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 100, 2, 10, QLatin1Char('0'));
         }
     };
     StringGrid g = sheetGrid(1);
@@ -137,16 +149,15 @@ TEST(RecountSheetRow, ANonNumberRaisesAndLeavesTheRowAsItWas) {
         int col;
         const char* text;
     } cases[] = {
-        {ColPrice, "abc"},      {ColPrice, "    ,  "}, // an untouched price mask is no number
-        {ColPrice, "12.50"},    {ColOpeningQty, "5a"},
-        {ColIncomingQty, "-"},  {ColRemainderQty, "1 2"},
-        {ColOutgoingQty, "x"},
+        {ColPrice, "abc"},        {ColPrice, "    ,  "}, // an untouched price mask is no number
+        {ColPrice, "12.50"},      {ColOpeningQty, "5a"}, {ColIncomingQty, "-"},
+        {ColRemainderQty, "1 2"}, {ColOutgoingQty, "x"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         StringGrid g = sheetGrid(1);
-        g.setRowTexts(1, {"Квас", "1", "1,00", "1,00", "1", "1,00", "1", "1,00", "0", "0,00", "1", "1,00", "0", "0",
-                          "0"});
+        g.setRowTexts(1,
+                      {"Квас", "1", "1,00", "1,00", "1", "1,00", "1", "1,00", "0", "0,00", "1", "1,00", "0", "0", "0"});
         g.setCell(c.col, 1, QString::fromUtf8(c.text));
         const QStringList before = g.rowTexts(1);
         EXPECT_THROW(RecountSheetRow(g, 1), ConversionError);
@@ -218,7 +229,9 @@ TEST(SheetTotalsCache, FollowsEveryKindOfChangeWithTheSameResults) {
         const int rows = g.rowCount();
         const int r = 1 + int(rng() % unsigned(rows - 1));
         switch (rng() % 7) {
-        case 0: g.setCell(kSumColumns[rng() % 5], r, money()); break;
+        case 0:
+            g.setCell(kSumColumns[rng() % 5], r, money());
+            break;
         case 1:
             g.insertRow(r);
             fillRow(r);
@@ -233,7 +246,9 @@ TEST(SheetTotalsCache, FollowsEveryKindOfChangeWithTheSameResults) {
             g.setRowTexts(r, texts);
             break;
         }
-        case 4: g.moveRow(r, 1 + int(rng() % unsigned(rows - 1))); break;
+        case 4:
+            g.moveRow(r, 1 + int(rng() % unsigned(rows - 1)));
+            break;
         case 5:
             g.setRowCount(rows + 2);
             fillRow(rows);

@@ -15,8 +15,8 @@ namespace {
 // One product row of figures under the heading, current cell (col, 1) holding `text`.
 StringGrid rowWith(int col, const QString& text) {
     StringGrid g(kColumnCount, 2, 1, 1);
-    g.setRowTexts(1, {"Кефир", "10", "150,00", "15,00", "5", "75,00", "1", "15,00", "6", "90,00", "8", "120,00",
-                      "101", "4", "1"});
+    g.setRowTexts(1, {"Кефир", "10", "150,00", "15,00", "5", "75,00", "1", "15,00", "6", "90,00", "8", "120,00", "101",
+                      "4", "1"});
     g.setCell(col, 1, text);
     g.setCurrent(col, 1);
     return g;
@@ -43,8 +43,8 @@ TEST(SheetRules, BlankIsNothingButSpacesAndOneComma) {
         const char* text;
         bool blank;
     } cases[] = {
-        {"", true}, {"   ", true}, {"    ,  ", true}, {",", true}, {" , , ", false},
-        {"0", false}, {"   5,  ", false}, {"-", false}, {"\t", false},
+        {"", true},   {"   ", true},      {"    ,  ", true}, {",", true},   {" , , ", false},
+        {"0", false}, {"   5,  ", false}, {"-", false},      {"\t", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(isBlank(QString::fromUtf8(c.text)), c.blank) << '"' << c.text << '"';
@@ -56,8 +56,8 @@ TEST(SheetRules, LargestQuantityHoldsForQuantityColumnsOnly) {
         const char* text;
         bool tooLarge;
     } cases[] = {
-        {ColOpeningQty, "9999", false}, {ColOpeningQty, "10000", true}, {ColRemainderQty, "9999,5", true},
-        {ColSoldQty, "12000", true},    {ColIncomingQty, "", false},    {ColOutgoingQty, "много", false},
+        {ColOpeningQty, "9999", false}, {ColOpeningQty, "10000", true},  {ColRemainderQty, "9999,5", true},
+        {ColSoldQty, "12000", true},    {ColIncomingQty, "", false},     {ColOutgoingQty, "много", false},
         {ColPrice, "10000", false},     {ColOpeningSum, "99999", false}, {ColOutgoingQty, "-20000", false},
     };
     for (const auto& c : cases)

@@ -2,10 +2,10 @@
 #include "sheet/sheet_table.h"
 
 #include "data/base_tables.h"
-#include "support/dbf_builder.h"
-#include "support/sheet_on_disk.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "support/dbf_builder.h"
+#include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
 
 #include <QDir>
@@ -72,8 +72,8 @@ void makeSheet16(const QString& dir, const std::vector<Record16>& records) {
     DbfTable t;
     t.open(dir, tables::kSheet);
     for (const auto& r : records)
-        t.append({r.kod, r.p2, r.p3, r.p4, r.p5, r.p6, r.p7, r.p8, r.p9, r.p10, r.p11, r.p12, r.p6p, r.p13, r.p14,
-                  r.name});
+        t.append(
+            {r.kod, r.p2, r.p3, r.p4, r.p5, r.p6, r.p7, r.p8, r.p9, r.p10, r.p11, r.p12, r.p6p, r.p13, r.p14, r.name});
     t.close();
 }
 
@@ -84,9 +84,9 @@ Record16 product(qint64 kod, const QString& name, qint64 p7 = 0) {
 // The 13 fields of the oldest layout as another program laid them out: widths that differ from
 // the ones this program creates, so the upgrade can be seen to keep them.
 std::vector<DbfField> oldFields13() {
-    return {{"KOD", 'N', 6},  {"P2", 'N', 5},      {"P3", 'N', 5},  {"P4", 'N', 9, 2},  {"P5", 'N', 12, 2},
-            {"P6", 'N', 5},   {"P7", 'N', 5},      {"P8", 'N', 12, 2}, {"P9", 'N', 5},  {"P10", 'N', 12, 2},
-            {"P11", 'N', 5},  {"P12", 'N', 12, 2}, {"P6P", 'N', 5}};
+    return {{"KOD", 'N', 6}, {"P2", 'N', 5},      {"P3", 'N', 5},     {"P4", 'N', 9, 2}, {"P5", 'N', 12, 2},
+            {"P6", 'N', 5},  {"P7", 'N', 5},      {"P8", 'N', 12, 2}, {"P9", 'N', 5},    {"P10", 'N', 12, 2},
+            {"P11", 'N', 5}, {"P12", 'N', 12, 2}, {"P6P", 'N', 5}};
 }
 
 void writeTable(const QString& dir, const DbfBuilder& b) { writeAll(QDir(dir).filePath("1.DBF"), b.build()); }
@@ -102,9 +102,7 @@ std::vector<qint64> p7Values(const QString& dir) {
     return out;
 }
 
-QStringList hiddenFilesOf(const QString& dir) {
-    return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System);
-}
+QStringList hiddenFilesOf(const QString& dir) { return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::System); }
 
 } // namespace
 
@@ -125,8 +123,8 @@ TEST(LoadSheet, CurrentLayoutFillsEveryColumnInItsFormat) {
     EXPECT_EQ(row(grid, 0), QStringList(15, QString())) << "the heading row is painted, not filled";
     EXPECT_EQ(row(grid, 1), (QStringList{"Молоко 3,2%", "12", "150,00", "12,50", "4", "50,00", "1", "12,50", "10",
                                          "125,00", "5", "62,50", "7", "2", "3"}));
-    EXPECT_EQ(row(grid, 2), (QStringList{"Спички", "-2", "0,10", "2,68", "0", "0,00", "0", "0,00", "0", "0,00",
-                                         "1234", "3301,95", "8", "0", "0"}));
+    EXPECT_EQ(row(grid, 2), (QStringList{"Спички", "-2", "0,10", "2,68", "0", "0,00", "0", "0,00", "0", "0,00", "1234",
+                                         "3301,95", "8", "0", "0"}));
     const int widths[] = {230, 40, 72, 52, 40, 72, 40, 72, 40, 72, 40, 72, -1, -1, -1};
     for (int c = 0; c < 15; ++c)
         EXPECT_EQ(grid.colWidth(c), widths[c]) << "column " << c;
@@ -159,8 +157,8 @@ TEST(LoadSheet, EmptyTableGivesOneFreshProductRow) {
     LoadSheet(sheet, catalogue, grid, gauge);
     ASSERT_EQ(grid.rowCount(), 2);
     EXPECT_EQ(grid.fixedRows(), 1);
-    EXPECT_EQ(row(grid, 1), (QStringList{"***", "0", "0,00", "0,00", "0", "0,00", "0", "0,00", "0", "0,00", "0",
-                                         "0,00", "0", "0", "0"}));
+    EXPECT_EQ(row(grid, 1), (QStringList{"***", "0", "0,00", "0,00", "0", "0,00", "0", "0,00", "0", "0,00", "0", "0,00",
+                                         "0", "0", "0"}));
 
     SaveSheet(sheet, grid);
     DbfTable check;
@@ -192,10 +190,10 @@ TEST(LoadSheet, ThirteenFieldTableIsUpgradedWithCatalogueNames) {
 
     // Code 9 is not in the catalogue: the product is left out of the sheet.
     ASSERT_EQ(grid.rowCount(), 3);
-    EXPECT_EQ(row(grid, 1), (QStringList{"Хлеб", "10", "125,00", "12,50", "2", "25,00", "0", "0,00", "3", "37,50",
-                                         "9", "112,50", "1", "2", "1"}));
-    EXPECT_EQ(row(grid, 2), (QStringList{"Молоко", "6", "420,60", "70,10", "0", "0,00", "0", "0,00", "2", "140,20",
-                                         "4", "280,40", "2", "0", "0"}));
+    EXPECT_EQ(row(grid, 1), (QStringList{"Хлеб", "10", "125,00", "12,50", "2", "25,00", "0", "0,00", "3", "37,50", "9",
+                                         "112,50", "1", "2", "1"}));
+    EXPECT_EQ(row(grid, 2), (QStringList{"Молоко", "6", "420,60", "70,10", "0", "0,00", "0", "0,00", "2", "140,20", "4",
+                                         "280,40", "2", "0", "0"}));
 
     // The table on disk now has the current layout: the stored definitions first, as they were.
     ASSERT_TRUE(sheet.isOpen());
@@ -277,10 +275,10 @@ TEST(LoadSheet, Level7TablesOfTheOlderLayoutsAreUpgradedKeepingEveryValue) {
         DbfBuilder b;
         b.version = 0x04;
         b.driver = "DBWINUS0";
-        const char* names[] = {"KOD", "P2", "P3", "P4", "P5", "P6", "P7", "P8", "P9", "P10", "P11", "P12", "P6P",
-                               "P13", "P14"};
-        const bool isDouble[] = {false, false, false, true, true, false, false, true, false, true, false, true,
-                                 false, false, true};
+        const char* names[] = {"KOD", "P2",  "P3",  "P4",  "P5",  "P6",  "P7", "P8",
+                               "P9",  "P10", "P11", "P12", "P6P", "P13", "P14"};
+        const bool isDouble[] = {false, false, false, true, true,  false, false, true,
+                                 false, true,  false, true, false, false, true};
         const int count = fifteen ? 15 : 13;
         for (int i = 0; i < count; ++i)
             b.fields.push_back({names[i], isDouble[i] ? 'O' : 'I', isDouble[i] ? 8 : 4});
@@ -305,9 +303,8 @@ TEST(LoadSheet, Level7TablesOfTheOlderLayoutsAreUpgradedKeepingEveryValue) {
         NullProgress gauge;
         ASSERT_NO_THROW(LoadSheet(sheet, catalogue, grid, gauge));
         ASSERT_EQ(grid.rowCount(), 3);
-        EXPECT_EQ(row(grid, 2), (QStringList{"Молоко", "-6", "1234567,89", "70,10", "0", "0,00",
-                                             "0", "0,00", "2", "140,20", "4", "280,40", "2", "0",
-                                             "0"}))
+        EXPECT_EQ(row(grid, 2), (QStringList{"Молоко", "-6", "1234567,89", "70,10", "0", "0,00", "0", "0,00", "2",
+                                             "140,20", "4", "280,40", "2", "0", "0"}))
             << "one value of each kind shown as before";
 
         DbfTable disk;
@@ -426,8 +423,8 @@ protected:
 
 TEST_F(SaveSheetTest, RewritesEveryRowInGridOrder) {
     grid.moveRow(3, 1); // Кефир first
-    grid.setRowTexts(2, {"Хлеб ржаной", "7", "17,50", "2,50", "3", "7,50", "1", "2,50", "6", "15,00", "3", "7,50",
-                         "12", "3", "1"});
+    grid.setRowTexts(
+        2, {"Хлеб ржаной", "7", "17,50", "2,50", "3", "7,50", "1", "2,50", "6", "15,00", "3", "7,50", "12", "3", "1"});
     grid.setCell(3, 3, "5,"); // a price typed as "5," is five
     SaveSheet(sheet, grid);
     EXPECT_FALSE(sheet.isModified());
@@ -443,8 +440,8 @@ TEST_F(SaveSheetTest, RewritesEveryRowInGridOrder) {
 TEST_F(SaveSheetTest, MoreRowsAppendFewerRowsRemoveFromTheEnd) {
     grid.setRowCount(6);
     sheet::setEmptyProductRow(grid, 4);
-    grid.setRowTexts(5, {"Сметана", "1", "89,00", "89,00", "0", "0,00", "0", "0,00", "0", "0,00", "1", "89,00", "5",
-                         "0", "0"});
+    grid.setRowTexts(
+        5, {"Сметана", "1", "89,00", "89,00", "0", "0,00", "0", "0,00", "0", "0,00", "1", "89,00", "5", "0", "0"});
     SaveSheet(sheet, grid);
     StringGrid disk = test::sheetOnDisk(home.path());
     ASSERT_EQ(disk.rowCount(), 6);
@@ -471,11 +468,8 @@ TEST_F(SaveSheetTest, BadCellChangesNeitherTableNorFile) {
         bool conversion; // ConversionError, else TableError (too wide for the field)
     };
     const Case cases[] = {
-        {4, 2, "абв", true},
-        {3, 3, "", true},
-        {2, 1, "12.50", true}, // "." is not a decimal separator
-        {12, 3, "7 7", true},
-        {1, 2, "1E30", false},
+        {4, 2, "абв", true},  {3, 3, "", true},      {2, 1, "12.50", true}, // "." is not a decimal separator
+        {12, 3, "7 7", true}, {1, 2, "1E30", false},
     };
     const QByteArray before = readAll(home.file("1.DBF"));
     for (const Case& c : cases) {

@@ -147,7 +147,10 @@ public:
         const char* node = mdx_.data() + qint64(page) * kPageSize;
         const quint32 n = get32(node);
         if (n > quint32(tag_.maxKeys)) {
-            problem(QStringLiteral("в узле на странице %1 %2 ключей, больше предела %3").arg(page).arg(n).arg(tag_.maxKeys));
+            problem(QStringLiteral("в узле на странице %1 %2 ключей, больше предела %3")
+                        .arg(page)
+                        .arg(n)
+                        .arg(tag_.maxKeys));
             return false;
         }
         const auto item = [&](quint32 i) { return node + kNodeHead + qint64(i) * tag_.itemLength; };
@@ -254,11 +257,14 @@ QStringList validateMdx(QByteArrayView mdx, QByteArrayView dbf, const MdxCheckOp
             continue;
         }
         if (tag.keyLength < 1 || tag.itemLength != itemLengthFor(tag.keyLength)) {
-            tagProblem(QStringLiteral("длина элемента %1 не соответствует длине ключа %2").arg(tag.itemLength).arg(tag.keyLength));
+            tagProblem(QStringLiteral("длина элемента %1 не соответствует длине ключа %2")
+                           .arg(tag.itemLength)
+                           .arg(tag.keyLength));
             continue;
         }
         if (tag.maxKeys < 2 || kNodeHead + qint64(tag.maxKeys) * tag.itemLength > blockBytes) {
-            tagProblem(QStringLiteral("%1 ключей по %2 байт не помещаются в блок").arg(tag.maxKeys).arg(tag.itemLength));
+            tagProblem(
+                QStringLiteral("%1 ключей по %2 байт не помещаются в блок").arg(tag.maxKeys).arg(tag.itemLength));
             continue;
         }
         const auto field = std::find_if(table.fields.begin(), table.fields.end(), [&](const TableFacts::Field& f) {
@@ -323,7 +329,8 @@ QStringList validateMdx(QByteArrayView mdx, QByteArrayView dbf, const MdxCheckOp
             if (!seen[size_t(rec)] && missing++ == 0)
                 firstMissing = rec;
         if (missing > 0)
-            tagProblem(QStringLiteral("в индексе нет %1 записей таблицы (первая — запись %2)").arg(missing).arg(firstMissing));
+            tagProblem(
+                QStringLiteral("в индексе нет %1 записей таблицы (первая — запись %2)").arg(missing).arg(firstMissing));
     }
     return problems.result();
 }

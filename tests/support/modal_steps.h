@@ -25,8 +25,7 @@ public:
         EXPECT_EQ(next_, steps_.size()) << "a modal window the test waited for never came";
     }
 
-    template <class W>
-    void then(std::function<void(W*)> act) {
+    template <class W> void then(std::function<void(W*)> act) {
         steps_.push_back([act](QWidget* w) {
             auto* win = qobject_cast<W*>(w);
             if (!win)

@@ -16,9 +16,7 @@ Answer ScriptedDialogs::message(MsgKind kind, const QString& text, MsgButtons bu
     return buttons == MsgButtons::Ok ? Answer::Ok : a;
 }
 
-void ScriptedDialogs::showMessage(const QString& text) {
-    record({ShownDialog::Plain, text});
-}
+void ScriptedDialogs::showMessage(const QString& text) { record({ShownDialog::Plain, text}); }
 
 QString ScriptedDialogs::inputBox(const QString& caption, const QString& prompt, const QString& preset) {
     inputPresets_ << preset;

@@ -14,8 +14,7 @@
 namespace torgal::test {
 
 // A control of a window by its name; the test fails when there is none.
-template <class W>
-W* child(QWidget* window, const char* name) {
+template <class W> W* child(QWidget* window, const char* name) {
     W* w = window->findChild<W*>(QString::fromLatin1(name));
     if (!w)
         ADD_FAILURE() << "no control " << name;
@@ -25,8 +24,8 @@ W* child(QWidget* window, const char* name) {
 // Whether a label is wide enough for its whole text in its own font.
 inline bool showsWhole(const QLabel* label) {
     const QMargins m = label->contentsMargins();
-    const int needed = QFontMetrics(label->font()).horizontalAdvance(label->text()) + m.left() + m.right() +
-                       2 * label->margin();
+    const int needed =
+        QFontMetrics(label->font()).horizontalAdvance(label->text()) + m.left() + m.right() + 2 * label->margin();
     return label->width() >= needed;
 }
 

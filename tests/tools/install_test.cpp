@@ -25,8 +25,7 @@ std::map<QString, QString> tree(const QString& dir) {
     QDirIterator it(dir, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        files[info.filePath()] =
-            QString::number(info.size()) + " " + info.lastModified().toString(Qt::ISODateWithMs);
+        files[info.filePath()] = QString::number(info.size()) + " " + info.lastModified().toString(Qt::ISODateWithMs);
     }
     return files;
 }
@@ -108,7 +107,8 @@ TEST(Install, LaysOutTheProgramAndRunsFromAReadOnlyPrefix) {
     program.waitForFinished();
     setWritable(prefix, true);
 
-    EXPECT_TRUE(test::readAll(registry).contains("AppPath=" + dir.toUtf8() + "/")) << test::readAll(registry).toStdString();
+    EXPECT_TRUE(test::readAll(registry).contains("AppPath=" + dir.toUtf8() + "/"))
+        << test::readAll(registry).toStdString();
     DbfTable list;
     list.open(dir, tables::kBaseList);
     EXPECT_EQ(list.recordCount(), 2);

@@ -123,7 +123,8 @@ TEST(TorgalBase, DemoBaseHoldsAConsistentDay) {
     sheet.open(home.file("demo"), tables::kSheet);
     EXPECT_GE(sheet.recordCount(), 40);
     for (sheet.first(); !sheet.eof(); sheet.next()) {
-        const qint64 sold = sheet.asInteger("P2") + sheet.asInteger("P6") - sheet.asInteger("P11") - sheet.asInteger("P13");
+        const qint64 sold =
+            sheet.asInteger("P2") + sheet.asInteger("P6") - sheet.asInteger("P11") - sheet.asInteger("P13");
         EXPECT_EQ(sheet.asInteger("P9"), sold) << sheet.asString("TNaim").toStdString();
         EXPECT_GE(sold, 0);
         EXPECT_FALSE(sheet.asString("TNaim").isEmpty());

@@ -77,18 +77,18 @@ TEST(WaybillLines, GridsHaveTheirColumnsHeadingsAndWidths) {
 // The cases of one sheet row: which list shows it and with what quantity.
 TEST(WaybillLines, EachRowGivesTheDifferenceToTheLastWaybillAndTheQuantityToTheShift) {
     const StringGrid sheet = makeSheet({
-        {"Хлеб", "1", "25,00", "10", "0"},   // new: 10 and 10
+        {"Хлеб", "1", "25,00", "10", "0"},    // new: 10 and 10
         {"Молоко", "2", "48,50", "15", "10"}, // raised after posting 10: 5 and 15
-        {"Кефир", "3", "40,00", "10", "10"}, // all posted: shift only
-        {"Сыр", "4", "300,00", "4", "7"},    // posted exceeds quantity: shift only
-        {"Чай", "5", "90,00", "0", "0"},     // nothing: in neither
+        {"Кефир", "3", "40,00", "10", "10"},  // all posted: shift only
+        {"Сыр", "4", "300,00", "4", "7"},     // posted exceeds quantity: shift only
+        {"Чай", "5", "90,00", "0", "0"},      // nothing: in neither
         {"Соль", "6", "12,00", "2", "0"},
     });
     Waybill wb;
     ASSERT_TRUE(wb.open(sheet, WaybillKind::Incoming));
     EXPECT_TRUE(wb.unposted);
-    EXPECT_EQ(linesOf(wb.GridNew), (QStringList{"1|Хлеб|10|25,00|250,00|1", "2|Молоко|5|48,50|242,50|2",
-                                                "3|Соль|2|12,00|24,00|6"}));
+    EXPECT_EQ(linesOf(wb.GridNew),
+              (QStringList{"1|Хлеб|10|25,00|250,00|1", "2|Молоко|5|48,50|242,50|2", "3|Соль|2|12,00|24,00|6"}));
     EXPECT_EQ(linesOf(wb.GridAll),
               (QStringList{"1|Хлеб|10|25,00|250,00|", "2|Молоко|15|48,50|727,50|", "3|Кефир|10|40,00|400,00|",
                            "4|Сыр|4|300,00|1200,00|", "5|Соль|2|12,00|24,00|"}));
@@ -129,15 +129,15 @@ TEST(WaybillLines, AReopeningForgetsTheLinesOfTheLastOne) {
 
 TEST(WaybillLines, PricesAreCopiedAsTheyStandAndSumsAreExact) {
     const StringGrid sheet = makeSheet({
-        {"Хлеб", "1", "1,15", "3"},     // 3 x 1,15 = 3,45 exactly
-        {"Соль", "2", "    ,  ", "4"},  // a price mask never typed into counts as 0
-        {"Чай", "3", "", "2"},          // so does an empty price
-        {"Сыр", "4", "2,675", "1"},     // halves away from zero
+        {"Хлеб", "1", "1,15", "3"},    // 3 x 1,15 = 3,45 exactly
+        {"Соль", "2", "    ,  ", "4"}, // a price mask never typed into counts as 0
+        {"Чай", "3", "", "2"},         // so does an empty price
+        {"Сыр", "4", "2,675", "1"},    // halves away from zero
     });
     Waybill wb;
     ASSERT_TRUE(wb.open(sheet, WaybillKind::Incoming));
-    EXPECT_EQ(linesOf(wb.GridAll), (QStringList{"1|Хлеб|3|1,15|3,45|", "2|Соль|4|    ,  |0,00|", "3|Чай|2||0,00|",
-                                                "4|Сыр|1|2,675|2,68|"}));
+    EXPECT_EQ(linesOf(wb.GridAll),
+              (QStringList{"1|Хлеб|3|1,15|3,45|", "2|Соль|4|    ,  |0,00|", "3|Чай|2||0,00|", "4|Сыр|1|2,675|2,68|"}));
     EXPECT_EQ(wb.shiftTotal(), "6,13");
 }
 
@@ -347,8 +347,7 @@ TEST_F(WaybillParties, MissingTablesGiveEmptyListsAndAreMadeOnSaving) {
 }
 
 TEST_F(WaybillParties, ATableOfAnotherLayoutIsMadeAnew) {
-    DbfTable::create(loc.programDir(), tables::kAddressees,
-                     {fields::text("NAME", 20), fields::whole("N")});
+    DbfTable::create(loc.programDir(), tables::kAddressees, {fields::text("NAME", 20), fields::whole("N")});
     WaybillParty p = WaybillParty::addressees();
     p.add("Иванова");
     p.save(loc);

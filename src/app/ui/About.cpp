@@ -39,9 +39,7 @@ bool TfmAbout::event(QEvent* e) {
     return QDialog::event(e);
 }
 
-void TfmAbout::FormActivate() {
-    ui_->ProductName->setText(QStringLiteral("Торгаль"));
-}
+void TfmAbout::FormActivate() { ui_->ProductName->setText(QStringLiteral("Торгаль")); }
 
 void TfmAbout::FormDeactivate() {
     if (isVisible())

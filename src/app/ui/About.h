@@ -22,7 +22,6 @@ public:
     explicit TfmAbout(QWidget* parent = nullptr);
     ~TfmAbout() override;
 
-
 protected:
     bool event(QEvent* e) override;
 

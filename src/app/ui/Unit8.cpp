@@ -173,8 +173,7 @@ void TForm8::Button2Click() {
     const QString dir = QDir::cleanPath(QDir::fromNativeSeparators(ui->Edit2->text()));
     const QString selected = chooser_.selectedBase();
     bool found = false;
-    if (!guarded(chooser_.services().dialogs,
-                 [&] { found = chooser_.baseList().update(selected, name, dir); }))
+    if (!guarded(chooser_.services().dialogs, [&] { found = chooser_.baseList().update(selected, name, dir); }))
         return;
     if (found) {
         if (QListWidgetItem* item = chooser_.list()->currentItem())
@@ -248,8 +247,8 @@ void TForm8::fillDirectories() {
         item->setToolTip(0, QDir::toNativeSeparators(path));
         current = item;
     }
-    const QFileInfoList subdirs = QDir(dir_).entryInfoList(
-        QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
+    const QFileInfoList subdirs =
+        QDir(dir_).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase | QDir::LocaleAware);
     for (const QFileInfo& sub : subdirs) {
         auto* item = new QTreeWidgetItem(current);
         item->setText(0, sub.fileName());

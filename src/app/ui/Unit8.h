@@ -52,14 +52,14 @@ public:
     void setPathEnabled(bool enabled);
 
     // Handlers.
-    void FormActivate();                                  // focus the name field
-    void DirectoryListBox1Change();                       // the list's directory into the path field
+    void FormActivate();                                   // focus the name field
+    void DirectoryListBox1Change();                        // the list's directory into the path field
     void DirectoryListBox1DblClick(QTreeWidgetItem* item); // enter the directory
-    void DriveComboBox1Change(int index);                 // move the lists to a volume
-    void Edit2Exit();                                     // Enter in the path field, or leaving it
-    void Button1Click();                                  // OK, add mode
-    void Button2Click();                                  // OK, edit mode
-    void Button3Click();                                  // Cancel
+    void DriveComboBox1Change(int index);                  // move the lists to a volume
+    void Edit2Exit();                                      // Enter in the path field, or leaving it
+    void Button1Click();                                   // OK, add mode
+    void Button2Click();                                   // OK, edit mode
+    void Button3Click();                                   // Cancel
     void FormClose();
 
     void done(int result) override;

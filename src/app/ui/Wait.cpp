@@ -14,7 +14,8 @@
 namespace torgal {
 
 TFormWait::TFormWait(QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ui_(std::make_unique<Ui::TFormWait>()) {
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      ui_(std::make_unique<Ui::TFormWait>()) {
     initResources();
     ui_->setupUi(this);
     setWindowIcon(applicationIcon());
@@ -57,9 +58,7 @@ void TFormWait::setPosition(int pos) {
     showGauge();
 }
 
-void TFormWait::processEvents() {
-    QCoreApplication::processEvents();
-}
+void TFormWait::processEvents() { QCoreApplication::processEvents(); }
 
 void TFormWait::showGauge() {
     // A bar whose range is 0 .. 0 shows a busy animation instead of an empty gauge.
@@ -82,8 +81,6 @@ void TFormWait::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
 }
 
-void TFormWait::FormActivate() {
-    QCoreApplication::processEvents();
-}
+void TFormWait::FormActivate() { QCoreApplication::processEvents(); }
 
 } // namespace torgal

@@ -36,7 +36,6 @@ public:
     // Lets pending window events be processed, so the window paints during the load.
     void processEvents() override;
 
-
 protected:
     bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;

@@ -8,9 +8,8 @@
 namespace torgal {
 
 AppWindows::AppWindows(const MainWindowParts& parts)
-    : parts_(parts),
-      catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet, parts.tables.catalogue,
-                                             parts.mainWindow)),
+    : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
+                                                            parts.tables.catalogue, parts.mainWindow)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
                                    parts.soldTotal, parts.mainWindow)) {}
 

@@ -14,9 +14,9 @@ class TfmStart;
 
 // Seams for tests; the program passes none.
 struct EntryHooks {
-    Dialogs* dialogs = nullptr;                       // default: Qt message boxes
-    std::function<bool(TfmStart&)> runChooser;        // default: exec(); true = OK
-    std::function<void(TForm1&)> mainWindowShown;     // called once the main window is shown
+    Dialogs* dialogs = nullptr;                   // default: Qt message boxes
+    std::function<bool(TfmStart&)> runChooser;    // default: exec(); true = OK
+    std::function<void(TForm1&)> mainWindowShown; // called once the main window is shown
 };
 
 // Runs the program in `app` and returns the exit code.

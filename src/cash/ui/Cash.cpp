@@ -42,8 +42,8 @@ QFont gridFont() {
 }
 
 // Wide enough for every visible column and a vertical scroll bar: the lists never scroll sideways.
-void fitWidth(GridView *view) {
-    const StringGrid *g = view->grid();
+void fitWidth(GridView* view) {
+    const StringGrid* g = view->grid();
     int width = 2 * view->frameWidth() + view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     for (int c = 0; c < g->colCount(); ++c)
         if (!g->isColHidden(c))
@@ -51,8 +51,8 @@ void fitWidth(GridView *view) {
     view->setMinimumWidth(width);
 }
 
-QAction *makeAction(QWidget *owner, const char *name, const QString &text, const QKeySequence &key = {}) {
-    auto *a = new QAction(text, owner);
+QAction* makeAction(QWidget* owner, const char* name, const QString& text, const QKeySequence& key = {}) {
+    auto* a = new QAction(text, owner);
     a->setObjectName(QString::fromLatin1(name));
     if (!key.isEmpty())
         a->setShortcut(key);
@@ -64,8 +64,8 @@ QAction *makeAction(QWidget *owner, const char *name, const QString &text, const
 
 // ================================================================ TForm6
 
-TForm6::TForm6(Services &services, SheetLink sheet, DbfTable &paidOut, std::function<QString()> takings,
-               QWidget *parent)
+TForm6::TForm6(Services& services, SheetLink sheet, DbfTable& paidOut, std::function<QString()> takings,
+               QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm6>()), services_(services), sheet_(std::move(sheet)),
       paidOutTable_(paidOut), takings_(std::move(takings)), paidOut_(paidcol::Count, 2, 0, 1),
       debts_(debtcol::Count, 2, 0, 1) {
@@ -77,7 +77,7 @@ TForm6::TForm6(Services &services, SheetLink sheet, DbfTable &paidOut, std::func
 
     const auto validator = new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this);
     for (int i = 0; i < kDayFieldCount; ++i) {
-        QLineEdit *e = dayEdit(i);
+        QLineEdit* e = dayEdit(i);
         e->setValidator(validator);
         e->setContextMenuPolicy(Qt::NoContextMenu);
         e->installEventFilter(this);
@@ -95,8 +95,8 @@ TForm6::TForm6(Services &services, SheetLink sheet, DbfTable &paidOut, std::func
 
 TForm6::~TForm6() = default;
 
-QLineEdit *TForm6::dayEdit(int index) const {
-    QLineEdit *edits[kDayFieldCount] = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
+QLineEdit* TForm6::dayEdit(int index) const {
+    QLineEdit* edits[kDayFieldCount] = {ui->Edit1, ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5, ui->Edit6};
     return edits[index];
 }
 
@@ -115,20 +115,20 @@ void TForm6::createMenu() {
     NHelp = makeAction(this, "NHelp", QStringLiteral("Справка по кассе"));
     NHelpKey = makeAction(this, "NHelpKey", QStringLiteral("Справка"), QKeySequence(Qt::Key_F1));
 
-    QMenu *edit = menu_->addMenu(QStringLiteral("Правка"));
+    QMenu* edit = menu_->addMenu(QStringLiteral("Правка"));
     edit->setObjectName(QStringLiteral("N1"));
     edit->addAction(NAdd);
     edit->addAction(NDel);
     edit->addAction(NOut);
     edit->addSeparator();
     edit->addAction(NExit);
-    QMenu *print = menu_->addMenu(QStringLiteral("Печать"));
+    QMenu* print = menu_->addMenu(QStringLiteral("Печать"));
     print->setObjectName(QStringLiteral("N2"));
     print->addAction(NPrint);
-    QMenu *service = menu_->addMenu(QStringLiteral("Сервис"));
+    QMenu* service = menu_->addMenu(QStringLiteral("Сервис"));
     service->setObjectName(QStringLiteral("N3"));
     service->addAction(NHtml);
-    QMenu *help = menu_->addMenu(QStringLiteral("Справка"));
+    QMenu* help = menu_->addMenu(QStringLiteral("Справка"));
     help->setObjectName(QStringLiteral("N4"));
     help->addAction(NHelp);
     // The hidden items: in no menu, their keys still work in the window.
@@ -163,8 +163,8 @@ void TForm6::createGrids() {
     ui->Grid1Layout->addWidget(sgrid1_.get());
     fitWidth(sgrid1_.get());
     sgrid1_->selectCell = [this](int col, int row) { return SGrid1SelectCell(col, row); };
-    sgrid1_->keyPress = [this](QChar &ch) { return SGrid1KeyPress(ch); };
-    sgrid1_->drawCell = [this](QPainter &p, int col, int row, const QRect &rect, GridView::CellState state) {
+    sgrid1_->keyPress = [this](QChar& ch) { return SGrid1KeyPress(ch); };
+    sgrid1_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState state) {
         if (state.fixed)
             sgrid1_->paintDefaultCell(p, col, row, rect, state);
         else
@@ -181,8 +181,8 @@ void TForm6::createGrids() {
     ui->Grid2Layout->addWidget(sgrid2_.get());
     fitWidth(sgrid2_.get());
     sgrid2_->selectCell = [this](int col, int row) { return SGrid2SelectCell(col, row); };
-    sgrid2_->keyPress = [this](QChar &ch) { return SGrid2KeyPress(ch); };
-    sgrid2_->drawCell = [this](QPainter &p, int col, int row, const QRect &rect, GridView::CellState state) {
+    sgrid2_->keyPress = [this](QChar& ch) { return SGrid2KeyPress(ch); };
+    sgrid2_->drawCell = [this](QPainter& p, int col, int row, const QRect& rect, GridView::CellState state) {
         if (state.fixed)
             sgrid2_->paintDefaultCell(p, col, row, rect, state);
         else
@@ -192,7 +192,7 @@ void TForm6::createGrids() {
 }
 
 void TForm6::FormCreate() {
-    const Locations &loc = services_.locations;
+    const Locations& loc = services_.locations;
     CreateDebtTable(loc.baseDir());
     LoadDebts(loc.baseDir(), debts_);
     if (!loc.baseName().isEmpty())
@@ -206,7 +206,7 @@ void TForm6::FormCreate() {
 
 // ---------------------------------------------------------------- showing, activation, closing
 
-void TForm6::showEvent(QShowEvent *event) {
+void TForm6::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     FormShow();
     FormActivate();
@@ -241,8 +241,8 @@ void TForm6::computeFirstTab() {
 void TForm6::readColors() {
     // The sheet's colours of the current row and the current cell.
     const IniFile program = settings::fileFor(services_.locations, settings::IniScope::Program);
-    const auto &row = settings::service::Scheme[5];
-    const auto &cell = settings::service::Scheme[6];
+    const auto& row = settings::service::Scheme[5];
+    const auto& cell = settings::service::Scheme[6];
     rowBack_ = toQColor(settings::read(program, row.background));
     rowText_ = toQColor(settings::read(program, row.font));
     cellBack_ = toQColor(settings::read(program, cell.background));
@@ -263,11 +263,9 @@ void TForm6::NExitClick() {
     });
 }
 
-void TForm6::reject() {
-    close();
-}
+void TForm6::reject() { close(); }
 
-void TForm6::closeEvent(QCloseEvent *event) {
+void TForm6::closeEvent(QCloseEvent* event) {
     if (!FormCloseQuery() || !FormClose()) {
         event->ignore();
         return;
@@ -306,7 +304,7 @@ void TForm6::RecountTotals() {
 }
 
 void TForm6::showFigures() {
-    const std::pair<QLabel *, const QString *> labels[] = {
+    const std::pair<QLabel*, const QString*> labels[] = {
         {ui->Label4, &f_.takings},           {ui->Label5, &f_.paidOutTotal},   {ui->Label12, &f_.bottleCount},
         {ui->Label13, &f_.bottlePrice},      {ui->Label14, &f_.bottleSum},     {ui->Label15, &f_.salaryPercent},
         {ui->Label16, &f_.salarySum},        {ui->Label6, &f_.handOver},       {ui->Label35, &f_.polymerStart},
@@ -314,7 +312,7 @@ void TForm6::showFigures() {
         {ui->Label39, &f_.packEnd},          {ui->Label32, &f_.polymerShould}, {ui->Label33, &f_.packShould},
         {ui->Label40, &f_.paidOutListTotal}, {ui->Label41, &f_.repayments},    {ui->Label42, &f_.newDebts},
     };
-    for (const auto &[label, text] : labels)
+    for (const auto& [label, text] : labels)
         label->setText(*text);
 }
 
@@ -334,13 +332,13 @@ void TForm6::dayFieldChanged(int index) {
     showFigures();
 }
 
-bool TForm6::eventFilter(QObject *watched, QEvent *event) {
-    auto *edit = qobject_cast<QLineEdit *>(watched);
+bool TForm6::eventFilter(QObject* watched, QEvent* event) {
+    auto* edit = qobject_cast<QLineEdit*>(watched);
     if (edit && event->type() == QEvent::KeyPress) {
         // Digits pass; every other typed character is dropped. Backspace, Enter, Tab, the
         // arrows and the commands' keys are no typed characters; a pasted text that is not all
         // digits is refused by the field's validator.
-        const QString text = static_cast<QKeyEvent *>(event)->text();
+        const QString text = static_cast<QKeyEvent*>(event)->text();
         if (!text.isEmpty() && text.front().isPrint() && !text.front().isDigit())
             return true;
     } else if (edit && event->type() == QEvent::FocusOut && edit->text().isEmpty()) {
@@ -395,7 +393,7 @@ void TForm6::NOutClick() {
 void TForm6::NOutKeyClick() {
     guarded(services_.dialogs, [&] {
         startPaidOutList();
-        QTabWidget *tabs = ui->PageControl1;
+        QTabWidget* tabs = ui->PageControl1;
         for (int step = 1; step < tabs->count(); ++step) {
             const int next = (tabs->currentIndex() + step) % tabs->count();
             if (tabs->isTabVisible(next)) {
@@ -406,9 +404,7 @@ void TForm6::NOutKeyClick() {
     });
 }
 
-void TForm6::NHelpClick() {
-    showHelp(kHelpContext, this);
-}
+void TForm6::NHelpClick() { showHelp(kHelpContext, this); }
 
 void TForm6::NAddClick() {
     guarded(services_.dialogs, [&] {
@@ -447,7 +443,7 @@ bool TForm6::SGrid1SelectCell(int, int) {
     });
 }
 
-bool TForm6::SGrid1KeyPress(QChar &ch) {
+bool TForm6::SGrid1KeyPress(QChar& ch) {
     if (ch == u'\r') {
         guarded(services_.dialogs, [&] {
             if (sgrid1_->isEditing() && paidOut_.col() == paidcol::Amount)
@@ -458,7 +454,7 @@ bool TForm6::SGrid1KeyPress(QChar &ch) {
     return true;
 }
 
-void TForm6::SGrid1DrawCell(QPainter &p, int col, int row, const QRect &rect) {
+void TForm6::SGrid1DrawCell(QPainter& p, int col, int row, const QRect& rect) {
     const bool current = col == paidOut_.col() && row == paidOut_.row();
     p.fillRect(rect, current ? QColor(Qt::darkBlue) : palette().color(QPalette::Base));
     p.setPen(current ? QColor(Qt::white) : QColor(Qt::black));
@@ -501,9 +497,7 @@ void TForm6::deletePaidOut() {
 
 // ---------------------------------------------------------------- debt notebook
 
-void TForm6::setDebtEditing(int col) {
-    sgrid2_->setEditingEnabled(col == debtcol::Today || col == debtcol::Note);
-}
+void TForm6::setDebtEditing(int col) { sgrid2_->setEditingEnabled(col == debtcol::Today || col == debtcol::Note); }
 
 bool TForm6::SGrid2SelectCell(int col, int row) {
     if (col == debtcol::Earlier || col == debtcol::Flag) {
@@ -527,7 +521,7 @@ bool TForm6::SGrid2SelectCell(int col, int row) {
     });
 }
 
-bool TForm6::SGrid2KeyPress(QChar &ch) {
+bool TForm6::SGrid2KeyPress(QChar& ch) {
     if (ch == u'\r') {
         guarded(services_.dialogs, [&] {
             if (sgrid2_->isEditing() && (debts_.col() == debtcol::Amount || debts_.col() == debtcol::Today))
@@ -538,7 +532,7 @@ bool TForm6::SGrid2KeyPress(QChar &ch) {
     return true;
 }
 
-void TForm6::SGrid2DrawCell(QPainter &p, int col, int row, const QRect &rect) {
+void TForm6::SGrid2DrawCell(QPainter& p, int col, int row, const QRect& rect) {
     const bool currentRow = row == debts_.row();
     const bool currentCell = currentRow && col == debts_.col();
     QColor back = palette().color(QPalette::Base);
@@ -604,8 +598,8 @@ void TForm6::deleteDebt() {
 
 // ================================================================ Cash
 
-Cash::Cash(Services &services, const EventOptions &options, SheetLink sheet, DbfTable &paidOut,
-           std::function<QString()> takings, QWidget *mainWindow)
+Cash::Cash(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& paidOut,
+           std::function<QString()> takings, QWidget* mainWindow)
     : services_(services), options_(options), sheet_(std::move(sheet)), paidOut_(paidOut), takings_(std::move(takings)),
       mainWindow_(mainWindow) {}
 
@@ -614,7 +608,7 @@ Cash::~Cash() {
         delete window_.data();
 }
 
-TForm6 *Cash::window() {
+TForm6* Cash::window() {
     if (!window_)
         window_ = new TForm6(services_, sheet_, paidOut_, takings_, mainWindow_.data());
     return window_.data();
@@ -628,7 +622,7 @@ void Cash::open() {
     });
 }
 
-bool Cash::newDay(const QString &openingTotal, std::function<void(const QString &total)> showPreviousDayTotal) {
+bool Cash::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
     bool rolled = false;
     guarded(services_.dialogs, [&] {
         NewDayContext day;
@@ -639,7 +633,7 @@ bool Cash::newDay(const QString &openingTotal, std::function<void(const QString 
         day.rollCash = [&] {
             RollCashDay(
                 services_.locations, openingTotal, [this] { return window()->endOfDayCounts(); },
-                [this]() -> StringGrid * { return window_ ? &window_->debtGrid() : nullptr; });
+                [this]() -> StringGrid* { return window_ ? &window_->debtGrid() : nullptr; });
         };
         rolled = NewDay(services_, options_, day);
     });

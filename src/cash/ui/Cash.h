@@ -63,22 +63,22 @@ public:
 
     // FormCreate. `paidOut` is the main window's open spr2.DBF; `takings` gives the sheet's sold
     // total as the sheet shows it. Throws TableError when spr6.DBF cannot be made or read.
-    TForm6(Services &services, SheetLink sheet, DbfTable &paidOut, std::function<QString()> takings,
-           QWidget *parent = nullptr);
+    TForm6(Services& services, SheetLink sheet, DbfTable& paidOut, std::function<QString()> takings,
+           QWidget* parent = nullptr);
     ~TForm6() override;
 
     // ---- what the new day and the tests read
-    const CashFigures &figures() const { return f_; }
+    const CashFigures& figures() const { return f_; }
     // Polymer and pack crates at the end of the day (Label38, Label39) and the bottles (Edit6).
     CrateCounts endOfDayCounts() const { return EndOfDayCounts(f_); }
-    StringGrid &paidOutGrid() { return paidOut_; }
-    StringGrid &debtGrid() { return debts_; }
+    StringGrid& paidOutGrid() { return paidOut_; }
+    StringGrid& debtGrid() { return debts_; }
     bool paidOutInUse() const { return paidOutInUse_; }
-    GridView *SGrid1() const { return sgrid1_.get(); }
-    GridView *SGrid2() const { return sgrid2_.get(); }
+    GridView* SGrid1() const { return sgrid1_.get(); }
+    GridView* SGrid2() const { return sgrid2_.get(); }
     // The add-debt dialog once it has been made.
-    TForm11 *Form11() const { return form11_; }
-    QMenuBar *MainMenu1() const { return menu_; }
+    TForm11* Form11() const { return form11_; }
+    QMenuBar* MainMenu1() const { return menu_; }
 
     // ---- handlers, public so that tests run them as the commands do
     void FormShow();       // reloads the paid-out list from spr2.DBF, which decides whether it is in use
@@ -95,22 +95,22 @@ public:
     void NHelpClick();   // "Справка по кассе" (and F1): help context 5
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
     std::unique_ptr<Ui::TForm6> ui;
-    QAction *NAdd = nullptr;
-    QAction *NDel = nullptr;
-    QAction *NOut = nullptr;
-    QAction *NOutKey = nullptr; // hidden, F4
-    QAction *NExit = nullptr;
-    QAction *NPrint = nullptr; // "Печать..." (F6), not available yet
-    QAction *NHtml = nullptr;  // "Сохранить в HTML", not available yet
-    QAction *NHelp = nullptr;
-    QAction *NHelpKey = nullptr; // hidden, F1
+    QAction* NAdd = nullptr;
+    QAction* NDel = nullptr;
+    QAction* NOut = nullptr;
+    QAction* NOutKey = nullptr; // hidden, F4
+    QAction* NExit = nullptr;
+    QAction* NPrint = nullptr; // "Печать..." (F6), not available yet
+    QAction* NHtml = nullptr;  // "Сохранить в HTML", not available yet
+    QAction* NHelp = nullptr;
+    QAction* NHelpKey = nullptr; // hidden, F1
 
     void FormCreate();
     void createMenu();
@@ -124,11 +124,11 @@ private:
 
     // The paid-out grid's and the debt grid's events.
     bool SGrid1SelectCell(int col, int row);
-    bool SGrid1KeyPress(QChar &ch);
-    void SGrid1DrawCell(QPainter &p, int col, int row, const QRect &rect);
+    bool SGrid1KeyPress(QChar& ch);
+    void SGrid1DrawCell(QPainter& p, int col, int row, const QRect& rect);
     bool SGrid2SelectCell(int col, int row);
-    bool SGrid2KeyPress(QChar &ch);
-    void SGrid2DrawCell(QPainter &p, int col, int row, const QRect &rect);
+    bool SGrid2KeyPress(QChar& ch);
+    void SGrid2DrawCell(QPainter& p, int col, int row, const QRect& rect);
     void setDebtEditing(int col);
     void normalizeEditedCells();
     void addPaidOut();
@@ -136,11 +136,11 @@ private:
     void addDebt();
     void deleteDebt();
 
-    QLineEdit *dayEdit(int index) const;
+    QLineEdit* dayEdit(int index) const;
 
-    Services &services_;
+    Services& services_;
     SheetLink sheet_;
-    DbfTable &paidOutTable_;
+    DbfTable& paidOutTable_;
     std::function<QString()> takings_;
 
     CashFigures f_;
@@ -148,8 +148,8 @@ private:
     StringGrid debts_;
     std::unique_ptr<GridView> sgrid1_; // after the grids they show, so they go first
     std::unique_ptr<GridView> sgrid2_;
-    QMenuBar *menu_ = nullptr;
-    TForm11 *form11_ = nullptr;
+    QMenuBar* menu_ = nullptr;
+    TForm11* form11_ = nullptr;
     bool paidOutInUse_ = false;
     bool showingDayFields_ = false;
     QColor rowBack_, rowText_, cellBack_, cellText_;
@@ -166,11 +166,11 @@ private:
 // SheetLink's recountRow, recountTotals and setModified do the sheet's own work.
 class Cash {
 public:
-    Cash(Services &services, const EventOptions &options, SheetLink sheet, DbfTable &paidOut,
-         std::function<QString()> takings, QWidget *mainWindow);
+    Cash(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& paidOut,
+         std::function<QString()> takings, QWidget* mainWindow);
     ~Cash();
-    Cash(const Cash &) = delete;
-    Cash &operator=(const Cash &) = delete;
+    Cash(const Cash&) = delete;
+    Cash& operator=(const Cash&) = delete;
 
     // "К&асса...": logs "Открыта касса", makes the window when needed, shows it modally and, when
     // it returns Cancel (as it always does), logs "Закрыта касса". Errors are shown; nothing throws.
@@ -178,20 +178,20 @@ public:
 
     bool exists() const { return !window_.isNull(); }
     // The window, made (not shown) when it does not exist yet. Throws as TForm6's creation.
-    TForm6 *window();
-    TForm6 *existing() const { return window_.data(); }
+    TForm6* window();
+    TForm6* existing() const { return window_.data(); }
 
     // "Но&вый день" (F8): the warning question, the journal entry "Переход в новый день" and the
     // rollover of the sheet, the [Cash] keys, the debt notebook and the paid-out list (see
     // sheet/new_day.h). `showPreviousDayTotal` receives the new "На нач. пред. дня:" text. Errors
     // are shown; nothing throws. Returns true when the day was rolled over.
-    bool newDay(const QString &openingTotal, std::function<void(const QString &total)> showPreviousDayTotal);
+    bool newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal);
 
 private:
-    Services &services_;
-    const EventOptions &options_;
+    Services& services_;
+    const EventOptions& options_;
     SheetLink sheet_;
-    DbfTable &paidOut_;
+    DbfTable& paidOut_;
     std::function<QString()> takings_;
     QPointer<QWidget> mainWindow_;
     QPointer<TForm6> window_;

@@ -18,7 +18,7 @@ const QString kDateMask = QStringLiteral("!99/99/00;1;_");
 const QString kZero = QStringLiteral("0,00");
 } // namespace
 
-TForm11::TForm11(Dialogs &dialogs, QWidget *parent)
+TForm11::TForm11(Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm11>()), dialogs_(dialogs) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -38,16 +38,14 @@ TForm11::TForm11(Dialogs &dialogs, QWidget *parent)
 
 TForm11::~TForm11() = default;
 
-QString TForm11::date() const {
-    return ui->MaskEdit1->maskedText();
-}
+QString TForm11::date() const { return ui->MaskEdit1->maskedText(); }
 
 bool TForm11::NormalizeAmount(bool report) {
     QString text = ui->MaskEdit2->maskedText();
     text.remove(QLatin1Char(' '));
     try {
         amount_ = fmt::fixed(fmt::toNumber(text), 2, 8);
-    } catch (const ConversionError &e) {
+    } catch (const ConversionError& e) {
         if (report && !reporting_) {
             // The error box takes the focus from the field; that is no second leaving.
             reporting_ = true;
@@ -73,20 +71,18 @@ void TForm11::Button2Click() {
     done(QDialog::Rejected);
 }
 
-void TForm11::reject() {
-    Button2Click();
-}
+void TForm11::reject() { Button2Click(); }
 
-void TForm11::showEvent(QShowEvent *event) {
+void TForm11::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     ui->MaskEdit2->setMaskedText(kZero);
     amount_ = kZero;
     ui->MaskEdit1->setFocus();
 }
 
-bool TForm11::eventFilter(QObject *watched, QEvent *event) {
+bool TForm11::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->MaskEdit2 && event->type() == QEvent::FocusOut && isVisible()) {
-        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
         // Leaving the field, not the window: a box or another window taking the focus is no exit,
         // and "Отмена" closes without a word about the amount.
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&

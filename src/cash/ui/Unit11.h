@@ -22,7 +22,7 @@ namespace torgal {
 class TForm11 : public QDialog {
     Q_OBJECT
 public:
-    explicit TForm11(Dialogs &dialogs, QWidget *parent = nullptr);
+    explicit TForm11(Dialogs& dialogs, QWidget* parent = nullptr);
     ~TForm11() override;
 
     // The date as typed, blanks as spaces ("05.03.24", "  .  .  ").
@@ -38,14 +38,14 @@ public:
     void Button2Click(); // "Отмена"
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 
 private:
     std::unique_ptr<Ui::TForm11> ui;
 
-    Dialogs &dialogs_;
+    Dialogs& dialogs_;
     QString amount_;
     bool reporting_ = false;
 };

@@ -9,8 +9,8 @@
 #include "data/settings.h"
 #include "platform/colors.h"
 #include "platform/grid_view.h"
-#include "platform/text_width.h"
 #include "platform/help.h"
+#include "platform/text_width.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
 
@@ -66,8 +66,8 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // Every command works from the keyboard wherever the focus is in the window.
-    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
-                       ui->NHelp}) {
+    for (QAction* a :
+         {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1, ui->NHelp}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
@@ -109,9 +109,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     refreshStatus();
 }
 
-TfmSprEdit::~TfmSprEdit() {
-    grid_.removeObserver(watch_.get());
-}
+TfmSprEdit::~TfmSprEdit() { grid_.removeObserver(watch_.get()); }
 
 void TfmSprEdit::createGrid() {
     shapeCatalogueGrid(grid_);

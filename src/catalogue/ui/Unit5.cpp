@@ -31,8 +31,8 @@ constexpr WinColor kDesktop = -2147483647;
 } // namespace
 
 TForm5::TForm5(QWidget* parent)
-    : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent,
+              Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       ui(std::make_unique<Ui::TForm5>()) {
     initResources();
     ui->setupUi(this);

@@ -30,8 +30,7 @@ QString lowerRussian(const QString& text) {
 
 void FindInGrid(Dialogs& dialogs, GridView& view, int column, const QString& preset) {
     StringGrid* grid = view.grid();
-    const QString s =
-        lowerRussian(dialogs.inputBox(QStringLiteral("Найти товар"), QStringLiteral("Найти:"), preset));
+    const QString s = lowerRussian(dialogs.inputBox(QStringLiteral("Найти товар"), QStringLiteral("Найти:"), preset));
     bool found = false;
     if (grid && !s.isEmpty()) {
         for (int r = 1; r < grid->rowCount(); ++r) {

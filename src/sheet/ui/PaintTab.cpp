@@ -106,17 +106,38 @@ constexpr Group kGroups[] = {
 // that are not part of a group (0, 3, 12, 13, 14).
 const Group* groupOf(int col, bool* leftCell) {
     switch (col) {
-    case ColOpeningQty: *leftCell = true; return &kGroups[0];
-    case ColOpeningSum: *leftCell = false; return &kGroups[0];
-    case ColIncomingQty: *leftCell = true; return &kGroups[1];
-    case ColIncomingSum: *leftCell = false; return &kGroups[1];
-    case ColOutgoingQty: *leftCell = true; return &kGroups[2];
-    case ColOutgoingSum: *leftCell = false; return &kGroups[2];
-    case ColSoldQty: *leftCell = true; return &kGroups[3];
-    case ColSoldSum: *leftCell = false; return &kGroups[3];
-    case ColRemainderQty: *leftCell = true; return &kGroups[4];
-    case ColRemainderSum: *leftCell = false; return &kGroups[4];
-    default: return nullptr;
+    case ColOpeningQty:
+        *leftCell = true;
+        return &kGroups[0];
+    case ColOpeningSum:
+        *leftCell = false;
+        return &kGroups[0];
+    case ColIncomingQty:
+        *leftCell = true;
+        return &kGroups[1];
+    case ColIncomingSum:
+        *leftCell = false;
+        return &kGroups[1];
+    case ColOutgoingQty:
+        *leftCell = true;
+        return &kGroups[2];
+    case ColOutgoingSum:
+        *leftCell = false;
+        return &kGroups[2];
+    case ColSoldQty:
+        *leftCell = true;
+        return &kGroups[3];
+    case ColSoldSum:
+        *leftCell = false;
+        return &kGroups[3];
+    case ColRemainderQty:
+        *leftCell = true;
+        return &kGroups[4];
+    case ColRemainderSum:
+        *leftCell = false;
+        return &kGroups[4];
+    default:
+        return nullptr;
     }
 }
 
@@ -195,13 +216,17 @@ struct ColumnLook {
 ColumnLook colouredLook(int col) {
     switch (col) {
     case ColSoldQty:
-    case ColSoldSum: return {ColorScheme::Sold, true};
+    case ColSoldSum:
+        return {ColorScheme::Sold, true};
     case ColOpeningSum:
     case ColIncomingSum:
     case ColOutgoingSum:
-    case ColRemainderSum: return {ColorScheme::Sum, true};
-    case ColPrice: return {ColorScheme::Price, true};
-    default: return {ColorScheme::Quantity, false}; // 1, 4, 6, 10
+    case ColRemainderSum:
+        return {ColorScheme::Sum, true};
+    case ColPrice:
+        return {ColorScheme::Price, true};
+    default:
+        return {ColorScheme::Quantity, false}; // 1, 4, 6, 10
     }
 }
 

@@ -5,8 +5,8 @@
 #include "data/guarded.h"
 #include "data/progress.h"
 #include "data/settings.h"
-#include "platform/grid_view.h"
 #include "platform/colors.h"
+#include "platform/grid_view.h"
 #include "platform/help.h"
 #include "platform/tray_icon.h"
 #include "sheet/autosave.h"
@@ -24,8 +24,8 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -93,8 +93,8 @@ void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows)
     guarded(services_.dialogs, [&] { StartJournal(services_, eventOptions_); });
 
     const QFont totals = totalsFont();
-    for (QLabel* label : {ui->LabelOpening, ui->LabelIncoming, ui->LabelSold, ui->LabelRemainder,
-                          ui->LabelOutgoing, ui->LabelPrevDay})
+    for (QLabel* label :
+         {ui->LabelOpening, ui->LabelIncoming, ui->LabelSold, ui->LabelRemainder, ui->LabelOutgoing, ui->LabelPrevDay})
         label->setFont(totals);
     QFont captions = totals;
     captions.setFamily(QStringLiteral("Arial Cyr"));
@@ -120,29 +120,44 @@ void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows)
     view_->setFocus();
 
     if (windows)
-        windows_ = windows(MainWindowParts{services_, eventOptions_, sheetLink(), tables_,
-                                           [this] { return totals_.sold; }, this});
+        windows_ = windows(
+            MainWindowParts{services_, eventOptions_, sheetLink(), tables_, [this] { return totals_.sold; }, this});
 
-    tray_ = new TrayIcon(this, [this] { close(); }, this);
+    tray_ = new TrayIcon(
+        this, [this] { close(); }, this);
 }
 
 void TForm1::connectCommands() {
     const std::pair<QAction*, void (TForm1::*)()> commands[] = {
-        {ui->NExit, &TForm1::NExitClick},   {ui->NNew, &TForm1::NNewClick},
-        {ui->NIns, &TForm1::NInsClick},     {ui->NDel, &TForm1::NDelClick},
-        {ui->N6, &TForm1::N6Click},         {ui->N11, &TForm1::N11Click},
-        {ui->N12, &TForm1::N12Click},       {ui->N13, &TForm1::N13Click},
-        {ui->N22, &TForm1::N22Click},       {ui->N23, &TForm1::N23Click},
+        {ui->NExit, &TForm1::NExitClick},
+        {ui->NNew, &TForm1::NNewClick},
+        {ui->NIns, &TForm1::NInsClick},
+        {ui->NDel, &TForm1::NDelClick},
+        {ui->N6, &TForm1::N6Click},
+        {ui->N11, &TForm1::N11Click},
+        {ui->N12, &TForm1::N12Click},
+        {ui->N13, &TForm1::N13Click},
+        {ui->N22, &TForm1::N22Click},
+        {ui->N23, &TForm1::N23Click},
         {ui->N27, &TForm1::N27Click},
-        {ui->N28, &TForm1::N28Click},       {ui->SpeedButton5, &TForm1::N6Click},
-        {ui->SpeedButton6, &TForm1::N13Click}, {ui->SpeedButton10, &TForm1::NNewClick},
-        {ui->SpeedButton11, &TForm1::NInsClick}, {ui->SpeedButton12, &TForm1::NDelClick},
-        {ui->N2, &TForm1::N2Click},         {ui->SpeedButton2, &TForm1::N2Click},
-        {ui->N3, &TForm1::N3Click},         {ui->SpeedButton3, &TForm1::N3Click},
-        {ui->N4, &TForm1::N4Click},         {ui->SpeedButton4, &TForm1::N4Click},
-        {ui->N5, &TForm1::N5Click},         {ui->N17, &TForm1::N5Click},
-        {ui->SpeedButton1, &TForm1::N5Click}, {ui->N8, &TForm1::N8Click},
-        {ui->N9, &TForm1::N9Click},         {ui->SpeedButton9, &TForm1::N9Click},
+        {ui->N28, &TForm1::N28Click},
+        {ui->SpeedButton5, &TForm1::N6Click},
+        {ui->SpeedButton6, &TForm1::N13Click},
+        {ui->SpeedButton10, &TForm1::NNewClick},
+        {ui->SpeedButton11, &TForm1::NInsClick},
+        {ui->SpeedButton12, &TForm1::NDelClick},
+        {ui->N2, &TForm1::N2Click},
+        {ui->SpeedButton2, &TForm1::N2Click},
+        {ui->N3, &TForm1::N3Click},
+        {ui->SpeedButton3, &TForm1::N3Click},
+        {ui->N4, &TForm1::N4Click},
+        {ui->SpeedButton4, &TForm1::N4Click},
+        {ui->N5, &TForm1::N5Click},
+        {ui->N17, &TForm1::N5Click},
+        {ui->SpeedButton1, &TForm1::N5Click},
+        {ui->N8, &TForm1::N8Click},
+        {ui->N9, &TForm1::N9Click},
+        {ui->SpeedButton9, &TForm1::N9Click},
         {ui->N10, &TForm1::N10Click},
     };
     for (const auto& [action, handler] : commands)
@@ -528,9 +543,7 @@ void TForm1::applyPaintingMode(bool coloured) {
     view_->update();
 }
 
-void TForm1::N13Click() {
-    FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()));
-}
+void TForm1::N13Click() { FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row())); }
 
 void TForm1::N22Click() {
     guarded(services_.dialogs, [&] {

@@ -106,14 +106,14 @@ public:
     TrayIcon* trayIcon() const { return tray_; }
 
     // ---- handlers, public so that tests run them as the commands do
-    void FormActivate();   // every activation of the window
-    void N2Click();  // "К&асса..." (Ctrl+F2)
-    void N3Click();  // "Приходная нак&ладная..." (Ctrl+F3)
-    void N4Click();  // "Расходная накла&дная..." (Ctrl+Shift+F3)
-    void N5Click();  // "С&правочник товаров..." (Ctrl+F4); also "Пе&чать ценников..." (Ctrl+P)
-    void N8Click();  // "Н&аименование товара..." (Space)
-    void N9Click();  // "Но&вый день" (F8)
-    void N10Click(); // "Перенести цены в справочник"
+    void FormActivate(); // every activation of the window
+    void N2Click();      // "К&асса..." (Ctrl+F2)
+    void N3Click();      // "Приходная нак&ладная..." (Ctrl+F3)
+    void N4Click();      // "Расходная накла&дная..." (Ctrl+Shift+F3)
+    void N5Click(); // "С&правочник товаров..." (Ctrl+F4); also "Пе&чать ценников..." (Ctrl+P)
+    void N8Click();        // "Н&аименование товара..." (Space)
+    void N9Click();        // "Но&вый день" (F8)
+    void N10Click();       // "Перенести цены в справочник"
     void NExitClick();     // "В&ыход" (Esc): leaves the cell editor, or closes the window
     void NNewClick();      // "Д&обавить товар в конец" (F2)
     void NInsClick();      // "В&ставить товар" (F3)
@@ -181,7 +181,7 @@ private:
     TrayIcon* tray_ = nullptr;
     QTimer* timer_ = nullptr;
 
-    TForm10* colourSettings_ = nullptr; // made on first use, kept
+    TForm10* colourSettings_ = nullptr;         // made on first use, kept
     std::unique_ptr<SubsystemWindows> windows_; // catalogue, cash, waybills, about
     EventOptions eventOptions_;
     ColorScheme scheme_ = ColorScheme::defaults();

@@ -129,8 +129,11 @@ bool TForm10::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
-        case QEvent::InputMethod: event->accept(); return true;
-        default: break;
+        case QEvent::InputMethod:
+            event->accept();
+            return true;
+        default:
+            break;
         }
     }
     return QDialog::eventFilter(watched, event);

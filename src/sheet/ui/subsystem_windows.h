@@ -36,13 +36,13 @@ class SubsystemWindows {
 public:
     virtual ~SubsystemWindows() = default;
 
-    virtual void openCash() = 0;                // "К&асса..."
-    virtual void openIncomingWaybill() = 0;     // "Приходная нак&ладная..."
-    virtual void openOutgoingWaybill() = 0;     // "Расходная накла&дная..."
-    virtual void openCatalogue() = 0;           // "С&правочник товаров..."
-    virtual void chooseProduct() = 0;           // "Н&аименование товара..."
-    virtual void copyPricesToCatalogue() = 0;   // "Перенести цены в справочник"
-    virtual void showAbout() = 0;               // "О п&рограмме..."
+    virtual void openCash() = 0;              // "К&асса..."
+    virtual void openIncomingWaybill() = 0;   // "Приходная нак&ладная..."
+    virtual void openOutgoingWaybill() = 0;   // "Расходная накла&дная..."
+    virtual void openCatalogue() = 0;         // "С&правочник товаров..."
+    virtual void chooseProduct() = 0;         // "Н&аименование товара..."
+    virtual void copyPricesToCatalogue() = 0; // "Перенести цены в справочник"
+    virtual void showAbout() = 0;             // "О п&рограмме..."
     // "Но&вый день": the question, the journal entry and the rollover of the sheet and the cash
     // report. `showPreviousDayTotal` receives the new "На нач. пред. дня:" text.
     virtual void newDay(const QString& openingTotal,

@@ -403,8 +403,7 @@ void TForm3::closeEvent(QCloseEvent* event) {
 void OpenWaybill(Services& services, EventOptions& options, SheetLink sheet, WaybillKind kind, QWidget* mainWindow) {
     guarded(services.dialogs, [&] {
         std::unique_ptr<TForm3> owned;
-        TForm3* window =
-            mainWindow ? mainWindow->findChild<TForm3*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+        TForm3* window = mainWindow ? mainWindow->findChild<TForm3*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (!window) {
             owned = std::make_unique<TForm3>(services, mainWindow);
             window = owned.get();

@@ -112,11 +112,11 @@ public:
     bool Fill(WaybillKind kind);
 
     // ---- handlers, public so that tests run them as the commands do
-    void FormActivate(); // every activation: captions, autosave off, first-time page, totals
-    void NPostClick();   // "Оприходовать"
-    void NTypeClick();   // "Выбор типа прихода" (F4): the next visible page
-    void NCloseClick();  // "Закрыть" (Esc): ends the typing of a new entry, or closes
-    void NHelpClick();   // "Справка по накладной"
+    void FormActivate();                     // every activation: captions, autosave off, first-time page, totals
+    void NPostClick();                       // "Оприходовать"
+    void NTypeClick();                       // "Выбор типа прихода" (F4): the next visible page
+    void NCloseClick();                      // "Закрыть" (Esc): ends the typing of a new entry, or closes
+    void NHelpClick();                       // "Справка по накладной"
     void AddClick(Party party, int page);    // "Добавить в список"
     void RemoveClick(Party party, int page); // "Удалить из списка"
     void ChooseEntry(Party party, int page, int index); // an entry picked in a list

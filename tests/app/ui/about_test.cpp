@@ -17,12 +17,8 @@ namespace {
 
 using test::child;
 
-QLabel* label(QWidget* w, const char* name) {
-    return child<QLabel>(w, name);
-}
-QPushButton* closeButton(QWidget* w) {
-    return child<QPushButton>(w, "OKButton");
-}
+QLabel* label(QWidget* w, const char* name) { return child<QLabel>(w, name); }
+QPushButton* closeButton(QWidget* w) { return child<QPushButton>(w, "OKButton"); }
 
 struct Main {
     QMainWindow window;
@@ -77,8 +73,7 @@ TEST(TfmAbout, Closings) {
         {"Esc", [](TfmAbout* a) { QTest::keyClick(a, Qt::Key_Escape); }},
         {"Enter", [](TfmAbout* a) { QTest::keyClick(a, Qt::Key_Return); }},
         {"Enter of the keypad", [](TfmAbout* a) { QTest::keyClick(a, Qt::Key_Enter, Qt::KeypadModifier); }},
-        {"another window becomes active",
-         [&m](TfmAbout*) { QApplication::setActiveWindow(&m.window); }},
+        {"another window becomes active", [&m](TfmAbout*) { QApplication::setActiveWindow(&m.window); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

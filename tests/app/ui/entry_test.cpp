@@ -13,11 +13,11 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDirIterator>
-#include <QGuiApplication>
-#include <QPushButton>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -25,13 +25,9 @@ using namespace torgal;
 
 namespace {
 
-QApplication& app() {
-    return *static_cast<QApplication*>(QCoreApplication::instance());
-}
+QApplication& app() { return *static_cast<QApplication*>(QCoreApplication::instance()); }
 
-void withoutChooser(const test::TempHome& home) {
-    test::writeAll(home.file("Torg.ini"), "[Start]\r\nShow=0\r\n");
-}
+void withoutChooser(const test::TempHome& home) { test::writeAll(home.file("Torg.ini"), "[Start]\r\nShow=0\r\n"); }
 
 // Every base list 2.dbf under `dir`, wherever it lies.
 QStringList baseListsUnder(const QString& dir) {

@@ -37,7 +37,9 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
-void PrintTo(const Record& r, std::ostream* os) { *os << "(" << r.base.toStdString() << ", " << r.alias.toStdString() << ")"; }
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << "(" << r.base.toStdString() << ", " << r.alias.toStdString() << ")";
+}
 
 const QString kDefault = QStringLiteral("Информационная база #1");
 const QString kNoTables = QStringLiteral("В указанном каталоге нет нужных баз данных!!!");
@@ -85,8 +87,7 @@ struct StartFixture : ::testing::Test, test::ScriptedServices {
         return result;
     }
 
-    template <class T>
-    static T* child(QWidget& w, const char* name) {
+    template <class T> static T* child(QWidget& w, const char* name) {
         T* c = w.findChild<T*>(name);
         EXPECT_NE(c, nullptr) << name;
         return c;
@@ -122,8 +123,11 @@ TEST_F(StartFixture, ChooserControls) {
     w.show();
     EXPECT_EQ(w.windowTitle(), "Запуск Торгаля");
     EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Информационные базы:");
-    const std::pair<const char*, const char*> buttons[] = {
-        {"Button1", "&OK"}, {"Button2", "Д&обавить"}, {"Button3", "И&зменить"}, {"Button4", "У&далить"}, {"Button5", "По&мощь"}};
+    const std::pair<const char*, const char*> buttons[] = {{"Button1", "&OK"},
+                                                           {"Button2", "Д&обавить"},
+                                                           {"Button3", "И&зменить"},
+                                                           {"Button4", "У&далить"},
+                                                           {"Button5", "По&мощь"}};
     for (const auto& [name, text] : buttons)
         EXPECT_EQ(child<QPushButton>(w, name)->text(), text) << name;
     EXPECT_EQ(w.minimumSize(), w.maximumSize()) << "fixed size";
@@ -182,9 +186,9 @@ TEST_F(StartFixture, DeletingSelectsTheSamePositionOrThePreviousOne) {
         QString shown;
     };
     const Case cases[] = {
-        {1, {"Главная", "Б", "В"}, 1, "/b"},       // the next entry moves up into place
+        {1, {"Главная", "Б", "В"}, 1, "/b"}, // the next entry moves up into place
         {2, {"Главная", "А", "В"}, 2, "/c"},
-        {3, {"Главная", "А", "Б"}, 2, "/b"},       // the last one: the previous is selected
+        {3, {"Главная", "А", "Б"}, 2, "/b"}, // the last one: the previous is selected
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.row);

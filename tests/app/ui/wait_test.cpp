@@ -102,20 +102,16 @@ TEST(TFormWait, GaugeSemantics) {
     struct Step {
         Op op;
         int value;
-        int max, pos;  // as the gauge reports them afterwards
-        int barMax;    // what the bar shows
+        int max, pos; // as the gauge reports them afterwards
+        int barMax;   // what the bar shows
     };
     const std::vector<Step> steps = {
-        {SetPos, 40, 100, 40, 100},
-        {SetPos, 150, 100, 100, 100}, // beyond the maximum: stops at it
-        {SetPos, -5, 100, 0, 100},
-        {SetPos, 60, 100, 60, 100},
-        {SetMax, 250, 250, 60, 250},  // a larger maximum keeps the position
-        {SetPos, 250, 250, 250, 250},
-        {SetMax, 30, 30, 30, 30},     // a smaller one pulls the position down
-        {SetMax, 0, 0, 0, 1},         // an empty range shows an empty gauge, not a busy one
-        {SetPos, 5, 0, 0, 1},
-        {SetMax, -7, 0, 0, 1},
+        {SetPos, 40, 100, 40, 100},   {SetPos, 150, 100, 100, 100}, // beyond the maximum: stops at it
+        {SetPos, -5, 100, 0, 100},    {SetPos, 60, 100, 60, 100},
+        {SetMax, 250, 250, 60, 250},                            // a larger maximum keeps the position
+        {SetPos, 250, 250, 250, 250}, {SetMax, 30, 30, 30, 30}, // a smaller one pulls the position down
+        {SetMax, 0, 0, 0, 1},                                   // an empty range shows an empty gauge, not a busy one
+        {SetPos, 5, 0, 0, 1},         {SetMax, -7, 0, 0, 1},
         {SetMax, 100, 100, 0, 100},
     };
     for (const Step& s : steps) {

@@ -34,15 +34,14 @@
 namespace torgal {
 namespace {
 
+using test::child;
 using test::ModalSteps;
 using test::ScriptedDialogs;
 using test::ShownDialog;
-using test::child;
 
 const QString kStartList =
     QStringLiteral("Нет информации для просмотра (или корректировки).\rВвести новую информацию?");
 const QString kPaidOff = QStringLiteral("Долг выплачен !!!\rРекомендуется удалить эту строку!");
-
 
 // A base "Киоск" in its own directory with the four tables of a new base; the sheet's sold total
 // (the takings) is whatever `takings` holds.
@@ -61,7 +60,7 @@ struct CashTest : ::testing::Test, test::ScriptedServices {
     ~CashTest() override { form.reset(); }
 
     IniFile baseIni() const { return IniFile(loc.baseIni()); }
-    void addPaidOut(double amount, const QString &note) {
+    void addPaidOut(double amount, const QString& note) {
         paidOut.append({1, amount, note});
         paidOut.flush();
     }
@@ -76,12 +75,12 @@ struct CashTest : ::testing::Test, test::ScriptedServices {
         ini.writeString("Cash", "PosOst", "20");
     }
 
-    TForm6 *create() {
+    TForm6* create() {
         if (!form)
             form = std::make_unique<TForm6>(services, SheetLink{}, paidOut, [this] { return takings; });
         return form.get();
     }
-    TForm6 *showWindow() {
+    TForm6* showWindow() {
         create();
         form->show();
         form->activateWindow();
@@ -89,19 +88,19 @@ struct CashTest : ::testing::Test, test::ScriptedServices {
         return form.get();
     }
 
-    QString label(const char *name) const { return child<QLabel>(form.get(), name)->text(); }
-    QLineEdit *edit(const char *name) const { return child<QLineEdit>(form.get(), name); }
-    QTabWidget *tabs() const { return child<QTabWidget>(form.get(), "PageControl1"); }
-    StringGrid &out() const { return form->paidOutGrid(); }
-    StringGrid &debts() const { return form->debtGrid(); }
+    QString label(const char* name) const { return child<QLabel>(form.get(), name)->text(); }
+    QLineEdit* edit(const char* name) const { return child<QLineEdit>(form.get(), name); }
+    QTabWidget* tabs() const { return child<QTabWidget>(form.get(), "PageControl1"); }
+    StringGrid& out() const { return form->paidOutGrid(); }
+    StringGrid& debts() const { return form->debtGrid(); }
 
-    QWidget *focus() const {
-        QWidget *w = QApplication::focusWidget();
+    QWidget* focus() const {
+        QWidget* w = QApplication::focusWidget();
         EXPECT_NE(w, nullptr);
         return w ? w : form.get();
     }
     void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(focus(), k, mods); }
-    void type(const QString &text) {
+    void type(const QString& text) {
         for (QChar ch : text)
             QTest::sendKeyEvent(QTest::Click, focus(), Qt::Key_unknown, QString(ch), Qt::NoModifier);
     }
@@ -124,7 +123,7 @@ struct CashTest : ::testing::Test, test::ScriptedServices {
         return rows;
     }
     // Puts debts into the notebook table before the window loads it.
-    void writeDebts(const QList<QStringList> &rows) {
+    void writeDebts(const QList<QStringList>& rows) {
         StringGrid g;
         ShapeDebtGrid(g);
         g.setRowCount(1 + int(rows.size()));
@@ -147,9 +146,9 @@ TEST_F(CashTest, CreationMakesTheNotebookAndShowsTheWindowsParts) {
     EXPECT_EQ(tabTexts, (QStringList{"К&асса", "В&ыдача из кассы", "Дол&говая тетрадь"}));
 
     QStringList menus, items;
-    for (QAction *m : form->MainMenu1()->actions()) {
+    for (QAction* m : form->MainMenu1()->actions()) {
         menus << m->text();
-        for (QAction *a : m->menu()->actions())
+        for (QAction* a : m->menu()->actions())
             if (!a->isSeparator())
                 items << a->text() + " " + a->shortcut().toString();
     }
@@ -363,7 +362,7 @@ TEST_F(CashTest, ListStartedThisSessionSurvivesAddingADebt) {
     ASSERT_EQ(tabs()->currentIndex(), int(TForm6::DebtTab));
     {
         ModalSteps steps;
-        steps.then<TForm11>([](TForm11 *d) {
+        steps.then<TForm11>([](TForm11* d) {
             child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("20");
             d->Button1Click();
         });
@@ -515,13 +514,13 @@ TEST_F(CashTest, DebtGridEditsOnlyTodaysRepaymentAndTheNote) {
                 {"50,00", "50,00", "0,00", "0,00", "Петров", "14.03.26", "0", "0"}});
     showWindow();
     tabs()->setCurrentIndex(TForm6::DebtTab);
-    GridView *g = form->SGrid2();
+    GridView* g = form->SGrid2();
     const struct {
         int col;
         bool editable;
     } cases[] = {{debtcol::Amount, false}, {debtcol::Remainder, false}, {debtcol::Received, false},
                  {debtcol::Today, true},   {debtcol::Note, true},       {debtcol::Date, false}};
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         ASSERT_TRUE(g->moveTo(c.col, 1));
         EXPECT_EQ(g->editingEnabled(), c.editable) << c.col;
     }
@@ -535,7 +534,7 @@ TEST_F(CashTest, RepaymentRecountsAndLeavingTheRowTellsItIsPaidOff) {
                 {"20,00", "20,00", "0,00", "0,00", "Сидоров", "14.03.26", "0", "0"}});
     showWindow();
     tabs()->setCurrentIndex(TForm6::DebtTab);
-    GridView *g = form->SGrid2();
+    GridView* g = form->SGrid2();
     g->moveTo(debtcol::Today, 1);
     g->setFocus();
     type("70");
@@ -565,7 +564,7 @@ TEST_F(CashTest, OverpaidDebtIsToldWhenMovingUp) {
                 {"100,00", "70,00", "30,00", "0,00", "Иванов", "01.03.26", "30", "1"}});
     showWindow();
     tabs()->setCurrentIndex(TForm6::DebtTab);
-    GridView *g = form->SGrid2();
+    GridView* g = form->SGrid2();
     g->moveTo(debtcol::Today, 2);
     g->setFocus();
     type("80");
@@ -582,7 +581,7 @@ TEST_F(CashTest, AddingDebtsFillsTheBlankRowThenAppends) {
     tabs()->setCurrentIndex(TForm6::DebtTab);
     {
         ModalSteps steps;
-        steps.then<TForm11>([](TForm11 *d) {
+        steps.then<TForm11>([](TForm11* d) {
             child<MaskedLineEdit>(d, "MaskEdit1")->setMaskedText("05.03.26");
             child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("150");
             d->Button1Click();
@@ -595,7 +594,7 @@ TEST_F(CashTest, AddingDebtsFillsTheBlankRowThenAppends) {
     EXPECT_FALSE(form->SGrid2()->editingEnabled());
     {
         ModalSteps steps;
-        steps.then<TForm11>([](TForm11 *d) {
+        steps.then<TForm11>([](TForm11* d) {
             EXPECT_EQ(child<MaskedLineEdit>(d, "MaskEdit2")->maskedText(), "   0,00") << "each showing starts at 0,00";
             EXPECT_EQ(d->date(), "05.03.26") << "the date keeps what was typed";
             child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("25,5");
@@ -610,7 +609,7 @@ TEST_F(CashTest, AddingDebtsFillsTheBlankRowThenAppends) {
     EXPECT_EQ(label("Label5"), "175,50");
     {
         ModalSteps steps;
-        steps.then<TForm11>([](TForm11 *d) { d->Button2Click(); });
+        steps.then<TForm11>([](TForm11* d) { d->Button2Click(); });
         form->NAddClick();
     }
     EXPECT_EQ(debts().rowCount(), 3) << "cancelled: nothing added";
@@ -623,7 +622,7 @@ TEST_F(CashTest, AddDebtDialogRefusesAnAmountWithoutDigits) {
     showWindow();
     tabs()->setCurrentIndex(TForm6::DebtTab);
     ModalSteps steps;
-    steps.then<TForm11>([&](TForm11 *d) {
+    steps.then<TForm11>([&](TForm11* d) {
         child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("");
         d->Button1Click();
         EXPECT_TRUE(d->isVisible()) << "stays open";
@@ -642,7 +641,7 @@ TEST_F(CashTest, AddDebtDialogNormalisesTheAmountWhenItIsLeft) {
     d.show();
     d.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
-    auto *amount = child<MaskedLineEdit>(&d, "MaskEdit2");
+    auto* amount = child<MaskedLineEdit>(&d, "MaskEdit2");
     amount->setFocus();
     amount->selectAll();
     type("7");
@@ -715,10 +714,10 @@ TEST_F(CashOwnerTest, OpenLogsAroundTheModalWindowAndKeepsIt) {
     Cash cash(
         services, options, link(), paidOut, [] { return QString("10,00"); }, &mainWindow);
     EXPECT_FALSE(cash.exists());
-    TForm6 *first = nullptr;
+    TForm6* first = nullptr;
     {
         ModalSteps steps;
-        steps.then<TForm6>([&](TForm6 *w) {
+        steps.then<TForm6>([&](TForm6* w) {
             first = w;
             EXPECT_EQ(child<QLabel>(w, "Label4")->text(), "10,00");
             w->NExitClick();
@@ -729,7 +728,7 @@ TEST_F(CashOwnerTest, OpenLogsAroundTheModalWindowAndKeepsIt) {
     EXPECT_EQ(journal(), (QStringList{"Открыта касса", "Закрыта касса"}));
     {
         ModalSteps steps;
-        steps.then<TForm6>([&](TForm6 *w) {
+        steps.then<TForm6>([&](TForm6* w) {
             EXPECT_EQ(w, first) << "made once";
             w->close();
         });
@@ -754,7 +753,7 @@ TEST_F(CashOwnerTest, NewDayMakesTheWindowForItsCountsAndRollsItsNotebook) {
         services, options, link(), paidOut, [] { return QString("0,00"); }, &mainWindow);
     QString previous;
     dialogs.answer(Answer::Ok);
-    EXPECT_TRUE(cash.newDay("150,00", [&](const QString &t) { previous = t; }));
+    EXPECT_TRUE(cash.newDay("150,00", [&](const QString& t) { previous = t; }));
 
     EXPECT_EQ(dialogs.shown().value(0).kind, ShownDialog::Warning);
     EXPECT_EQ(journal(), QStringList{"Переход в новый день"});
@@ -770,12 +769,12 @@ TEST_F(CashOwnerTest, NewDayMakesTheWindowForItsCountsAndRollsItsNotebook) {
 
     // The window made before the rollover holds the rolled notebook; showing it again
     // the day totals are zero while every debt keeps what it has received.
-    StringGrid &g = cash.existing()->debtGrid();
+    StringGrid& g = cash.existing()->debtGrid();
     EXPECT_EQ(g.cell(debtcol::Flag, 2), "1");
     EXPECT_EQ(g.cell(debtcol::Today, 1), "0,00");
     {
         ModalSteps steps;
-        steps.then<TForm6>([&](TForm6 *w) {
+        steps.then<TForm6>([&](TForm6* w) {
             EXPECT_EQ(child<QLabel>(w, "Label41")->text(), "0,00");
             EXPECT_EQ(child<QLabel>(w, "Label42")->text(), "0,00");
             EXPECT_EQ(g.cell(debtcol::Received, 1), "100,00");
@@ -796,7 +795,7 @@ TEST_F(CashOwnerTest, NewDayCancelledChangesNothing) {
         services, options, link(), paidOut, [] { return QString("0,00"); }, &mainWindow);
     addPaidOut(60, "аренда");
     dialogs.answer(Answer::Cancel);
-    EXPECT_FALSE(cash.newDay("150,00", [](const QString &) { FAIL() << "no previous-day total"; }));
+    EXPECT_FALSE(cash.newDay("150,00", [](const QString&) { FAIL() << "no previous-day total"; }));
     EXPECT_FALSE(cash.exists());
     EXPECT_EQ(paidOutOnDisk().size(), 1);
     EXPECT_TRUE(journal().isEmpty());

@@ -11,16 +11,16 @@
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/ini_file.h"
-#include "support/mdx_check.h"
 #include "data/progress.h"
 #include "data/settings.h"
 #include "platform/grid_view.h"
 #include "sheet/sheet_table.h"
-#include "support/widgets.h"
+#include "support/mdx_check.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "support/modal_steps.h"
 
@@ -174,16 +174,11 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
         const char* shortcut;
         bool enabled;
     } items[] = {
-        {"Правка", "NAdd", "Добавить", "F2", true},
-        {"Правка", "NDel", "Удалить", "F5", true},
-        {"Правка", "NFind", "Найти...", "F4", true},
-        {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
-        {"Правка", "N6", "Перенести товары", "", true},
-        {"Правка", "NExit", "Закрыть", "Esc", true},
-        {"Ценники", "N2", "Печать ценников...", "F6", false},
-        {"Ценники", "N3", "Обнулить метки", "F3", true},
-        {"Ценники", "N7", "Проставить метки", "", true},
-        {"Сервис", "HTML1", "Сохранить в HTML", "", false},
+        {"Правка", "NAdd", "Добавить", "F2", true},           {"Правка", "NDel", "Удалить", "F5", true},
+        {"Правка", "NFind", "Найти...", "F4", true},          {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
+        {"Правка", "N6", "Перенести товары", "", true},       {"Правка", "NExit", "Закрыть", "Esc", true},
+        {"Ценники", "N2", "Печать ценников...", "F6", false}, {"Ценники", "N3", "Обнулить метки", "F3", true},
+        {"Ценники", "N7", "Проставить метки", "", true},      {"Сервис", "HTML1", "Сохранить в HTML", "", false},
     };
     auto* bar = child<QMenuBar>(e, "MainMenu1");
     QStringList titles;
@@ -214,17 +209,22 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
         hints << (b->text() == "|" ? QStringLiteral("|") : b->toolTip());
         enabled << b->isEnabled();
     }
-    EXPECT_EQ(hints, QStringList({"Найти товар", "Добавить товар в конец", "Удалить товар",
-                                  "Перенести цены в таблицу учета", "|", "Обнулить метки ценников",
-                                  "Печать ценников", "|", "Закрыть справочник"}));
+    EXPECT_EQ(hints,
+              QStringList({"Найти товар", "Добавить товар в конец", "Удалить товар", "Перенести цены в таблицу учета",
+                           "|", "Обнулить метки ценников", "Печать ценников", "|", "Закрыть справочник"}));
     EXPECT_EQ(enabled, QList<bool>({true, true, true, true, false, true, false, false, true}));
 
     QStringList legend;
     for (QLabel* l : child<QGroupBox>(e, "GroupBox1")->findChildren<QLabel*>())
         legend << l->text();
     legend.sort();
-    QStringList expected = {"F1 - вызов справки", "F2 - добавить товар в конец", "F4 - найти", "F5 - удалить",
-                            "F6 - печать ценников;", "F3 - обнулить ценники", "Tab - перемещение вдоль строки (+Shift)"};
+    QStringList expected = {"F1 - вызов справки",
+                            "F2 - добавить товар в конец",
+                            "F4 - найти",
+                            "F5 - удалить",
+                            "F6 - печать ценников;",
+                            "F3 - обнулить ценники",
+                            "Tab - перемещение вдоль строки (+Shift)"};
     expected.sort();
     EXPECT_EQ(child<QGroupBox>(e, "GroupBox1")->title(), "Горячие клавиши");
     EXPECT_EQ(legend, expected);
@@ -393,12 +393,10 @@ TEST_F(CatalogueWindows, KeysTypedIntoTheGrid) {
         const char* typed;
         const char* cell; // after Tab
     } cases[] = {
-        {catcol::Code, "a77b", "77"},      // digits only
-        {catcol::Mark, "x2,", "2"},        // digits only
-        {catcol::Name, "Сок", "Сок"},
-        {catcol::Price, "5", "5,00"},      // through the mask, normalised when left
-        {catcol::Price, "12,3", "12,30"},
-        {catcol::Unit, "л.", "л."},
+        {catcol::Code, "a77b", "77"},                                   // digits only
+        {catcol::Mark, "x2,", "2"},                                     // digits only
+        {catcol::Name, "Сок", "Сок"},     {catcol::Price, "5", "5,00"}, // through the mask, normalised when left
+        {catcol::Price, "12,3", "12,30"}, {catcol::Unit, "л.", "л."},
     };
     int row = 10;
     for (const auto& c : cases) {
@@ -498,8 +496,8 @@ TEST_F(CatalogueWindows, RenamingReachesEverySheetRowOfTheCode) {
         const char* code;
         int key; // how the cell is left
         const char* name;
-    } cases[] = {{"3", Qt::Key_Tab, "Молоко 2,5%"}, {"4", Qt::Key_Return, "Кефир 2,5%"},
-                 {"5", Qt::Key_Escape, "Сметана 15%"}};
+    } cases[] = {
+        {"3", Qt::Key_Tab, "Молоко 2,5%"}, {"4", Qt::Key_Return, "Кефир 2,5%"}, {"5", Qt::Key_Escape, "Сметана 15%"}};
     for (const auto& c : cases) {
         const QString code = QString::fromLatin1(c.code);
         duplicateSheetRow(sheetRows(code).first());

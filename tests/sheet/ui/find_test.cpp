@@ -21,9 +21,9 @@
 namespace torgal {
 namespace {
 
+using test::child;
 using test::ScriptedDialogs;
 using test::ShownDialog;
-using test::child;
 
 const QString kChoose = QStringLiteral("Неомходимо выбрать товар!");
 

@@ -8,18 +8,18 @@
 #include "data/dbf_table.h"
 #include "data/ini_file.h"
 #include "sheet/password.h"
-#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "support/modal_steps.h"
 
 #include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -84,7 +84,7 @@ TEST_F(Params, PasswordDialogComparesTheTypedTextExactly) {
         const char* stored; // nullptr: no program file at all
         const char* typed;
         bool passes;
-    } cases[] = {{nullptr, "", true}, {"", "", true},        {"", "x", false},
+    } cases[] = {{nullptr, "", true},  {"", "", true},        {"", "x", false},
                  {"abc", "abc", true}, {"abc", "ABC", false}, {"abc", "", false}};
     for (const auto& c : cases) {
         QFile::remove(loc.programIni());
@@ -185,8 +185,9 @@ TEST_F(Params, CreationShowsTheStoredValuesInTheirFormats) {
     EXPECT_EQ(child<QLineEdit>(&dlg, "Edit1")->text(), "1,50");
     EXPECT_EQ(child<QLineEdit>(&dlg, "Edit2")->text(), "3");
     EXPECT_EQ(child<QLineEdit>(&dlg, "Edit3")->text(), "2,25");
-    EXPECT_TRUE(child<QLineEdit>(&dlg, "Edit4")->text().contains('E')) << "more than three integer digits: exponent form, got "
-                                                    << child<QLineEdit>(&dlg, "Edit4")->text().toStdString();
+    EXPECT_TRUE(child<QLineEdit>(&dlg, "Edit4")->text().contains('E'))
+        << "more than three integer digits: exponent form, got "
+        << child<QLineEdit>(&dlg, "Edit4")->text().toStdString();
     EXPECT_EQ(test::readAll(loc.baseIni()), before) << "an existing file is only read";
     // No program file: the built-in values.
     EXPECT_EQ(child<QSpinBox>(&dlg, "SpinEdit1")->value(), 2);
@@ -208,8 +209,9 @@ TEST_F(Params, AnIntervalTheTimerCannotCountIsToldInTheDialog) {
         ASSERT_NE(note, nullptr);
         EXPECT_EQ(note->isVisibleTo(&dlg), c.told);
         if (c.told) {
-            EXPECT_EQ(note->text(), QStringLiteral("Интервал %1 мин. слишком велик: автосохранение идёт раз в 35791 мин.")
-                                        .arg(QString::fromLatin1(c.stored)));
+            EXPECT_EQ(note->text(),
+                      QStringLiteral("Интервал %1 мин. слишком велик: автосохранение идёт раз в 35791 мин.")
+                          .arg(QString::fromLatin1(c.stored)));
         }
     }
 }
@@ -443,7 +445,8 @@ TEST_F(Params, OpeningAsksForThePasswordFirst) {
         child<QPushButton>(d, "OKBtn")->click();
         child<QPushButton>(d, "CancelBtn")->click();
     });
-    openParameters(services, options, nullptr, [&](int m) { intervals << m; }, [&](bool on) { autosave << on; });
+    openParameters(
+        services, options, nullptr, [&](int m) { intervals << m; }, [&](bool on) { autosave << on; });
     EXPECT_EQ(script.texts(), QStringList{kWrong});
     EXPECT_TRUE(journal().isEmpty()) << "no parameters without the password";
     EXPECT_TRUE(autosave.isEmpty());
@@ -458,7 +461,8 @@ TEST_F(Params, OpeningAsksForThePasswordFirst) {
         child<QSpinBox>(f, "SpinEdit1")->setValue(5);
         child<QPushButton>(f, "Button2")->click();
     });
-    openParameters(services, options, nullptr, [&](int m) { intervals << m; }, [&](bool on) { autosave << on; });
+    openParameters(
+        services, options, nullptr, [&](int m) { intervals << m; }, [&](bool on) { autosave << on; });
     EXPECT_EQ(journal(), (QStringList{"Открыты параметры", "Закрыты параметры"}));
     EXPECT_EQ(intervals, QList<int>{5});
     EXPECT_EQ(autosave, (QList<bool>{false, true}));

@@ -4,11 +4,11 @@
 
 #include "data/ini_file.h"
 #include "platform/colors.h"
-#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "support/modal_steps.h"
 

@@ -1,7 +1,7 @@
 // Working in the stock sheet: typing into the grid and leaving cells, the row commands, the
 // window's activation, the autosave, the two-step Esc and the windows reached from the sheet.
-#include "sheet/ui/Torg5.h"
 #include "catalogue/ui/Tovar2.h"
+#include "sheet/ui/Torg5.h"
 
 #include "app/info_base.h"
 #include "app/ui/app_windows.h"
@@ -20,18 +20,18 @@
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
 #include "support/mock_clock.h"
+#include "support/modal_steps.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
 #include "support/widgets.h"
-#include "support/modal_steps.h"
 
 #include <QAction>
 #include <QImage>
-#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -167,8 +167,8 @@ TEST_F(SheetEditing, KeysEachColumnTakes) {
         const char* cellAfter; // nullptr: the cell keeps its text
         bool editing;
     } cases[] = {
-        {ColOpeningQty, "a,-5", "5", true},  // only digits
-        {ColIncomingQty, " 7", "7", true},   // a blank is no digit
+        {ColOpeningQty, "a,-5", "5", true}, // only digits
+        {ColIncomingQty, " 7", "7", true},  // a blank is no digit
         {ColOutgoingQty, "x", nullptr, false},
         {ColOpeningSum, "5", nullptr, false}, // sums and the sold quantity are never typed into
         {ColIncomingSum, "1", nullptr, false},

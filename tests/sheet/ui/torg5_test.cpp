@@ -1,14 +1,14 @@
 // The main window over a demo information base: caption, sheet, totals, status line, menu and
 // toolbar, and the close sequence with its question and its save.
-#include "sheet/ui/Torg5.h"
 #include "app/ui/app_windows.h"
 #include "catalogue/ui/catalogue_windows.h"
+#include "sheet/ui/Torg5.h"
 
 #include "app/info_base.h"
 #include "app/ui/About.h"
 #include "data/base_tables.h"
-#include "data/formats.h"
 #include "data/errors.h"
+#include "data/formats.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "sheet/sheet_table.h"
@@ -92,8 +92,8 @@ TEST_F(Torg5Test, GridShowsTheDemoSheet) {
     EXPECT_EQ(view->grid(), &form->sheet());
     const StringGrid& g = form->sheet();
     ASSERT_EQ(g.rowCount(), kDemoProducts + 1);
-    EXPECT_EQ(g.rowTexts(1), (QStringList{"Хлеб \"Бородинский\"", "20", "770,00", "38,50", "30", "1155,00", "0",
-                                          "0,00", "44", "1694,00", "6", "231,00", "1", "0", "0"}));
+    EXPECT_EQ(g.rowTexts(1), (QStringList{"Хлеб \"Бородинский\"", "20", "770,00", "38,50", "30", "1155,00", "0", "0,00",
+                                          "44", "1694,00", "6", "231,00", "1", "0", "0"}));
     EXPECT_EQ(g.cell(0, kDemoProducts), "Пакет-майка");
     EXPECT_EQ(g.rowHeight(0), 35);
     EXPECT_TRUE(g.isColHidden(12) && g.isColHidden(13) && g.isColHidden(14));
@@ -179,9 +179,9 @@ TEST_F(Torg5Test, BottomPanelTexts) {
     QStringList hotKeys;
     for (int i = 1; i <= 7; ++i)
         hotKeys << child<QLabel>(group, QStringLiteral("StaticText%1").arg(i).toLatin1().constData())->text();
-    EXPECT_EQ(hotKeys, (QStringList{"F2 - добавить товар в конец", "ПРОБЕЛ - выбрать название", "F4 - найти товар",
-                                    "F5 - удалить товар", "F6 - печать", "F8 - новый день",
-                                    "Tab - перемещение вдоль строки"}));
+    EXPECT_EQ(hotKeys,
+              (QStringList{"F2 - добавить товар в конец", "ПРОБЕЛ - выбрать название", "F4 - найти товар",
+                           "F5 - удалить товар", "F6 - печать", "F8 - новый день", "Tab - перемещение вдоль строки"}));
 }
 
 TEST_F(Torg5Test, StatusLineFollowsTheCurrentRowAndTheRowCount) {
@@ -285,9 +285,9 @@ TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {
                                   "Найти товар", "Печать отчета", "Предворительный просмотр отчета", "Новый день",
                                   "Добавить товар в конец", "Вставить товар", "Удалить товар"}));
     EXPECT_EQ(separators.size(), 2);
-    EXPECT_EQ(enabled, (QStringList{"Справочник товаров", "Касса", "Накладная", "Расходная накладная", "Параметры",
-                                    "Найти товар", "Новый день", "Добавить товар в конец", "Вставить товар",
-                                    "Удалить товар"}));
+    EXPECT_EQ(enabled,
+              (QStringList{"Справочник товаров", "Касса", "Накладная", "Расходная накладная", "Параметры",
+                           "Найти товар", "Новый день", "Добавить товар в конец", "Вставить товар", "Удалить товар"}));
 }
 
 TEST_F(Torg5Test, HelpAndAboutCommands) {
@@ -427,7 +427,8 @@ TEST_F(Torg5Test, FailedSaveShowsTheErrorAndKeepsTheWindowOpen) {
         std::function<void(TForm1& form, const QString& baseDir)> breakIt;
         const char* inMessage;
     } cases[] = {
-        {"a sum that is no number", [](TForm1& f, const QString&) { f.sheet().setCell(2, 4, "12.50"); }, "не является числом"},
+        {"a sum that is no number", [](TForm1& f, const QString&) { f.sheet().setCell(2, 4, "12.50"); },
+         "не является числом"},
         {"the base directory gone",
          [](TForm1& f, const QString& dir) {
              f.sheet().setCell(0, 1, "Другое имя"); // something to write
@@ -492,7 +493,7 @@ TEST_F(Torg5Test, NewDayRollsTheSheetAndShowsYesterdaysOpeningTotal) {
 TEST_F(Torg5Test, SheetPricesReachTheCatalogueWorkingCopy) {
     open();
     StringGrid& g = form->sheet();
-    g.setCell(3, 1, "41,00"); // the first product, code 1
+    g.setCell(3, 1, "41,00");   // the first product, code 1
     dialogs.answer(Answer::Ok); // "Цены в справочнике товаров будут заменены ..."
     form->N10Click();
     EXPECT_EQ(dialogs.lastText(), "Цены успешно перенесены!");

@@ -9,11 +9,11 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "sheet/sheet_table.h"
-#include "support/widgets.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
 #include "support/scripted_services.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include "support/modal_steps.h"
 
@@ -197,9 +197,9 @@ TEST_F(WaybillWindow, MenuHoldsItsCommandsWithPrintingAndHtmlDisabled) {
             if (!a->isSeparator())
                 texts << "  " + a->text() + (a->shortcut().isEmpty() ? "" : " " + a->shortcut().toString());
     }
-    EXPECT_EQ(texts, (QStringList{"Накладная", "  Оприходовать", "  Выбор типа прихода F4", "  Печать F6",
-                                  "  Закрыть Esc", "Сервис", "  Сохранить в HTML", "Справка",
-                                  "  Справка по накладной"}));
+    EXPECT_EQ(texts,
+              (QStringList{"Накладная", "  Оприходовать", "  Выбор типа прихода F4", "  Печать F6", "  Закрыть Esc",
+                           "Сервис", "  Сохранить в HTML", "Справка", "  Справка по накладной"}));
     EXPECT_FALSE(child<QAction>(&w, "NPrint")->isEnabled());
     EXPECT_FALSE(child<QAction>(&w, "NHtml")->isEnabled());
     EXPECT_TRUE(child<QAction>(&w, "NPost")->isEnabled());
@@ -525,8 +525,8 @@ TEST_F(WaybillWindow, RemovingDeletesFromBothListsAndIsIgnoredWhileTyping) {
 // ---------------------------------------------------------------- drawing
 
 TEST_F(WaybillWindow, LinesAreDrawnWithNumbersRightAlignedAndTheCurrentRowInItsColours) {
-    IniFile(loc.programIni()).writeString("Service", "Color3", "255");        // red
-    IniFile(loc.programIni()).writeString("Service", "Color8", "16711680");   // blue
+    IniFile(loc.programIni()).writeString("Service", "Color3", "255");      // red
+    IniFile(loc.programIni()).writeString("Service", "Color8", "16711680"); // blue
     TForm3& w = open();
     GridView* view = w.page(0).grid;
     const QImage image = view->grab().toImage();
