@@ -87,10 +87,9 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
         locations.clearBase();
         PrivateFont font(locations);
 
-        // 2. The application's title and icon. The name stays the executable's (window class,
-        // desktop file); the task bar and untitled windows show the display name.
-        app.setApplicationName(QStringLiteral("torgal"));
-        app.setApplicationDisplayName(QStringLiteral("Торгаль 1.5"));
+        // 2. The application's title and icon. The name is what the task bar and untitled windows show
+        // (and the window class); no display name, which X11 would append to every window's caption.
+        app.setApplicationName(QStringLiteral("Торгаль 1.5"));
         app.setDesktopFileName(QStringLiteral("torgal"));
         app.setWindowIcon(applicationIcon());
 
