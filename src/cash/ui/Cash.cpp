@@ -213,6 +213,7 @@ void TForm6::showEvent(QShowEvent* event) {
 }
 
 void TForm6::FormShow() {
+    dayFieldsRead_ = false;
     guarded(services_.dialogs, [&] {
         LoadPaidOut(paidOutTable_, paidOut_);
         paidOutInUse_ = paidOutTable_.recordCount() > 0;
@@ -232,7 +233,12 @@ void TForm6::FormActivate() {
 
 void TForm6::computeFirstTab() {
     f_.takings = takings_ ? takings_() : kZero;
-    ReadCashSettings(services_.locations, f_);
+    // The stored day fields are read once a showing: activated again (after the add-debt dialog,
+    // say) the window keeps what the seller typed since, which closing stores.
+    if (!dayFieldsRead_) {
+        ReadCashSettings(services_.locations, f_);
+        dayFieldsRead_ = true;
+    }
     RecountCashDay(f_);
     showFigures();
     showDayFields();

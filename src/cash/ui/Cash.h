@@ -151,6 +151,7 @@ private:
     QMenuBar* menu_ = nullptr;
     TForm11* form11_ = nullptr;
     bool paidOutInUse_ = false;
+    bool dayFieldsRead_ = false; // the stored day fields were read for this showing
     bool showingDayFields_ = false;
     QColor rowBack_, rowText_, cellBack_, cellText_;
 };

@@ -257,17 +257,17 @@ TEST_F(CashTest, DayFieldsTakeDigitsAndRecountTheirFigures) {
     EXPECT_EQ(label("Label12"), "-6");
 }
 
-TEST_F(CashTest, TypedDayFieldIsStoredOnlyByClosing) {
+TEST_F(CashTest, TypedDayFieldSurvivesActivationAndIsStoredOnlyByClosing) {
     writeExampleSettings();
     showWindow();
     edit("Edit6")->setText("33");
     EXPECT_EQ(label("Label12"), "27");
-    // Activated again (after the preview, say): the stored value comes back.
+    EXPECT_EQ(baseIni().readString("Cash", "PosOst"), "20") << "typing stores nothing";
+    // Activated again (after the add-debt dialog, say): what was typed stays, nothing is read back.
     form->FormActivate();
-    EXPECT_EQ(edit("Edit6")->text(), "20");
-    EXPECT_EQ(label("Label12"), "14");
+    EXPECT_EQ(edit("Edit6")->text(), "33");
+    EXPECT_EQ(label("Label12"), "27");
 
-    edit("Edit6")->setText("33");
     edit("Edit3")->setText("");
     form->close();
     EXPECT_FALSE(form->isVisible());
