@@ -253,32 +253,36 @@ void RecordCodec::putText(int f, char* p, QStringView s) const {
     std::memset(p + n, ' ', size_t(fi.width - n));
 }
 
-void RecordCodec::putNumberText(int f, char* p, const char* text, int len) const {
+namespace {
+QString shown(long double v) { return fmt::general(v); }
+QString shown(qint64 v) { return QString::number(v); }
+} // namespace
+
+template <typename T> void RecordCodec::putNumber(int f, char* p, T v) const {
     const FieldInfo& fi = info[size_t(f)];
+    char buf[64];
+    const int len = decimal::fieldText(v, fi.decimals, buf, fi.width);
+    if (len < 0)
+        tooWide(f, shown(v));
     std::memset(p, ' ', size_t(fi.width - len));
-    std::memcpy(p + fi.width - len, text, size_t(len));
+    std::memcpy(p + fi.width - len, buf, size_t(len));
 }
 
 void RecordCodec::putFloat(int f, char* p, long double v) const {
     const FieldInfo& fi = info[size_t(f)];
     switch (fi.codec) {
-    case Codec::Number: {
-        char buf[64];
-        const int len = decimal::fieldText(v, fi.decimals, buf, fi.width);
-        if (len < 0)
-            tooWide(f, fmt::general(v));
-        putNumberText(f, p, buf, len);
+    case Codec::Number:
+        putNumber(f, p, v);
         return;
-    }
     case Codec::IntBE:
     case Codec::IntLE:
         if (!DbfTable::fieldFits(defs[f], v))
-            tooWide(f, fmt::general(v));
+            tooWide(f, shown(v));
         putWhole(f, p, static_cast<qint64>(std::round(v))); // halves away from zero
         return;
     case Codec::DoubleBE:
         if (!DbfTable::fieldFits(defs[f], v))
-            tooWide(f, fmt::general(v));
+            tooWide(f, shown(v));
         encodeDoubleBE(p, static_cast<double>(v));
         return;
     case Codec::Text:
@@ -296,18 +300,13 @@ void RecordCodec::putFloat(int f, char* p, long double v) const {
 void RecordCodec::putWhole(int f, char* p, qint64 v) const {
     const FieldInfo& fi = info[size_t(f)];
     switch (fi.codec) {
-    case Codec::Number: {
-        char buf[64];
-        const int len = decimal::fieldText(v, fi.decimals, buf, fi.width);
-        if (len < 0)
-            tooWide(f, QString::number(v));
-        putNumberText(f, p, buf, len);
+    case Codec::Number:
+        putNumber(f, p, v);
         return;
-    }
     case Codec::IntBE:
     case Codec::IntLE:
         if (!DbfTable::fieldFits(defs[f], v))
-            tooWide(f, QString::number(v));
+            tooWide(f, shown(v));
         if (fi.codec == Codec::IntBE)
             encodeIntBE(p, qint32(v));
         else

@@ -37,7 +37,8 @@ struct RecordCodec {
     QString text(int f, const char* p) const;
     bool null(int f, const char* p) const;
     void putText(int f, char* p, QStringView s) const;
-    void putNumberText(int f, char* p, const char* text, int len) const;
+    // A number right-aligned in a numeric field as the writer formats it; one too wide is an error.
+    template <typename T> void putNumber(int f, char* p, T v) const;
     void putFloat(int f, char* p, long double v) const;
     void putWhole(int f, char* p, qint64 v) const;
     void putBlank(int f, char* p) const;
