@@ -19,7 +19,7 @@ enum class LineKind { Other, Blank, Section, Key };
 // One line of the file as it is on disk, plus what it means.
 struct Line {
     QByteArray raw; // without the line end
-    QByteArray eol; // "\r\n", "\n", or empty for a last line without a line end
+    QByteArray eol; // "\r\n", "\n"; for a last line without LF, "\r" or empty
     LineKind kind = LineKind::Other;
     QString name;                           // section or key name, trimmed
     qsizetype valueStart = 0, valueEnd = 0; // key lines: the trimmed value
@@ -88,7 +88,15 @@ public:
         while (pos < bytes.size()) {
             const qsizetype nl = bytes.indexOf('\n', pos);
             if (nl < 0) {
-                lines_.append(parseLine(bytes.sliced(pos), {}));
+                // A last line ending in a lone CR: the CR is its line end, not part of its value,
+                // as it becomes once a write ends the line with LF.
+                QByteArray last = bytes.sliced(pos);
+                QByteArray eol;
+                if (last.endsWith('\r')) {
+                    last.chop(1);
+                    eol = QByteArrayLiteral("\r");
+                }
+                lines_.append(parseLine(last, eol));
                 break;
             }
             qsizetype end = nl;
@@ -134,7 +142,7 @@ public:
         const qsizetype s = findSection(section);
         if (s < 0) {
             if (!lines_.isEmpty()) {
-                if (lines_.last().eol.isEmpty())
+                if (!lines_.last().eol.endsWith('\n'))
                     lines_.last().eol = nl;
                 if (lines_.last().kind != LineKind::Blank)
                     lines_.append(parseLine({}, nl));
@@ -154,7 +162,7 @@ public:
             }
             lastKey = i;
         }
-        if (lines_[lastKey].eol.isEmpty())
+        if (!lines_[lastKey].eol.endsWith('\n'))
             lines_[lastKey].eol = nl;
         lines_.insert(lastKey + 1, parseLine(cp1251::encode(key) + '=' + valueBytes, nl));
     }
@@ -171,7 +179,7 @@ private:
     // New lines follow the file's own line ends; a new file gets CR LF.
     QByteArray newline() const {
         for (const Line& l : lines_) {
-            if (!l.eol.isEmpty())
+            if (l.eol.endsWith('\n'))
                 return l.eol;
         }
         return QByteArrayLiteral("\r\n");

@@ -119,6 +119,17 @@ TEST(IniFile, RewritingAKeyChangesOnlyItsLine) {
     }
 }
 
+TEST(IniFile, ALastLineEndingInALoneCrKeepsItsValueWhenKeysAreAdded) {
+    TempHome home;
+    const QString path = home.file("Torg.ini");
+    writeAll(path, "[S]\nK=v\r");
+    EXPECT_EQ(IniFile(path).readString("S", "K"), "v");
+    IniFile(path).writeString("S", "L", "1");
+    IniFile(path).writeString("A", "B", "2");
+    EXPECT_EQ(IniFile(path).readString("S", "K"), "v");
+    EXPECT_EQ(readAll(path), "[S]\nK=v\nL=1\n\n[A]\nB=2\n") << "the lone CR becomes the file's LF line end";
+}
+
 TEST(IniFile, NewKeyGoesAfterTheLastKeyOfItsSection) {
     TempHome home;
     const QString path = home.file("Torg.ini");
