@@ -77,6 +77,16 @@ void RecordCodec::wrongKind(int f, const char* what) const {
 
 // Reading ------------------------------------------------------------------------------
 
+namespace {
+// A 4-byte binary integer field: the level-7 big-endian form (all zero bytes are blank), or the
+// little-endian form of integers and memo block numbers.
+qint32 binaryInt(Codec codec, const char* p) {
+    if (codec == Codec::IntBE)
+        return allZero(p, 4) ? 0 : decodeIntBE(p);
+    return qint32(loadLE32(p));
+}
+} // namespace
+
 long double RecordCodec::number(int f, const char* p) const {
     const FieldInfo& fi = info[size_t(f)];
     switch (fi.codec) {
@@ -90,10 +100,9 @@ long double RecordCodec::number(int f, const char* p) const {
         return v;
     }
     case Codec::IntBE:
-        return allZero(p, 4) ? 0 : decodeIntBE(p);
     case Codec::IntLE:
     case Codec::MemoBin:
-        return qint32(loadLE32(p));
+        return binaryInt(fi.codec, p);
     case Codec::DoubleBE:
         return allZero(p, 8) ? 0 : decodeDoubleBE(p);
     case Codec::Logical:
@@ -118,10 +127,9 @@ qint64 RecordCodec::whole(int f, const char* p) const {
         return v;
     }
     case Codec::IntBE:
-        return allZero(p, 4) ? 0 : decodeIntBE(p);
     case Codec::IntLE:
     case Codec::MemoBin:
-        return qint32(loadLE32(p));
+        return binaryInt(fi.codec, p);
     case Codec::DoubleBE: {
         const double v = allZero(p, 8) ? 0 : decodeDoubleBE(p);
         if (!std::isfinite(v) || std::fabs(v) >= 9.2233720368547758e18)

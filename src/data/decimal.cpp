@@ -22,36 +22,21 @@ using u128 = unsigned __int128;
 constexpr int kMaxDigits = 18;
 constexpr int kDoubleDigits = std::numeric_limits<double>::digits10; // 15
 
-constexpr std::array<unsigned long long, 20> kPow10u = [] {
-    std::array<unsigned long long, 20> a{};
-    unsigned long long v = 1;
+// base^0 .. base^(N-1).
+template <typename T, size_t N> constexpr std::array<T, N> powers(T base) {
+    std::array<T, N> a{};
+    T v = 1;
     for (auto& x : a) {
         x = v;
-        v *= 10;
+        v *= base;
     }
     return a;
-}();
+}
 
-constexpr std::array<unsigned long long, 28> kPow5 = [] {
-    std::array<unsigned long long, 28> a{};
-    unsigned long long v = 1;
-    for (auto& x : a) {
-        x = v;
-        v *= 5;
-    }
-    return a;
-}();
-
+constexpr auto kPow10u = powers<unsigned long long, 20>(10);
+constexpr auto kPow5 = powers<unsigned long long, 28>(5);
 // 10^0 .. 10^27 as long double: all exact (5^27 < 2^64).
-const std::array<long double, 28> kPow10l = [] {
-    std::array<long double, 28> a{};
-    long double v = 1;
-    for (auto& x : a) {
-        x = v;
-        v *= 10;
-    }
-    return a;
-}();
+constexpr auto kPow10l = powers<long double, 28>(10);
 
 // The "C" locale for strtold, whatever LC_NUMERIC the application set.
 locale_t cLocale() {
