@@ -3,6 +3,7 @@
 # and runs each for SECONDS (default 20) from its seed corpus, after replaying the kept findings
 # of tests/fuzz/regressions. A crash fails the script; the input that crashed is kept as
 # <build>/crashes/<harness>-crash-*. Without clang or libFuzzer it says so and does nothing.
+# TORGAL_FUZZ_SEED fixes libFuzzer's random seed (CI uses one, so a run can be repeated).
 #   scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -49,7 +50,7 @@ for h in "${harnesses[@]}"; do
     # New inputs go to the build folder's corpus; the committed seeds are only read.
     mkdir -p "$dir/corpus/$h"
     echo "== $h: $seconds с"
-    if ! "$fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
+    if ! "$fuzzer" -seed="${TORGAL_FUZZ_SEED:-0}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
             -artifact_prefix="$dir/crashes/$h-" "$dir/corpus/$h" "tests/fuzz/corpus/$h" >"$dir/$h.log" 2>&1; then
         status=1
         tail -n 60 "$dir/$h.log"

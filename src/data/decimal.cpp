@@ -376,6 +376,9 @@ template <class Unit> bool parseText(const Unit* p, const Unit* e, bool record, 
 // Writes ±digits with `decimals` places ('.' point, at least one integer digit), rounding half
 // away from zero. Returns the length, or -1 when the result would need more than `cap` chars.
 int formatScaled(bool negative, u128 n, int scale, int decimals, char* buf, int cap) {
+    // A field's decimal count comes from its file: anything a header can say is answered.
+    if (decimals < 0 || decimals > 255 || decimals + 1 > cap)
+        return -1;
     u128 r;
     if (scale <= decimals) {
         r = n;
@@ -398,7 +401,7 @@ int formatScaled(bool negative, u128 n, int scale, int decimals, char* buf, int 
                 ++r;
         }
     }
-    char digits[48];
+    char digits[40 + 256]; // the 39 digits of a 128-bit integer, or up to 255 places and a unit
     int count = 0;
     do {
         digits[count++] = char('0' + int(r % 10));

@@ -20,7 +20,7 @@ static void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.
 namespace {
 
 QString fieldText(long double v, int decimals, int width) {
-    char buf[64];
+    char buf[300];
     const int n = decimal::fieldText(v, decimals, buf, width);
     return n < 0 ? QStringLiteral("<не помещается>") : QString::fromLatin1(buf, n);
 }
@@ -69,10 +69,15 @@ TEST(Decimal, RecordTextUsesTheDigitsOfTheDisplay) {
         {13711115270505.875L, 4, 20, "13711115270505.8750"}, // a double, but a short decimal: exact
         {1e300L, 2, 20, "<не помещается>"},
         {INFINITY, 2, 20, "<не помещается>"},
+        // A header may give a field more places than any number has digits (found by fuzzing).
+        {0.0L, 60, 62, "0.000000000000000000000000000000000000000000000000000000000000"},
+        {0.5L, 60, 62, "<не помещается>"}, // 5·10^59 is beyond what the writer counts in
+        {0.5L, 255, 255, "<не помещается>"},
+        {0.5L, -1, 20, "<не помещается>"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(fieldText(c.value, c.decimals, c.width), QString::fromUtf8(c.expected)) << double(c.value);
-        if (QByteArrayView(c.expected) != "<не помещается>" && c.value < 1e15L) {
+        if (QByteArrayView(c.expected) != "<не помещается>" && c.value < 1e15L && c.decimals <= 15) {
             EXPECT_EQ(fmt::fixed(c.value, c.decimals, 18).replace(u',', u'.'), QString::fromUtf8(c.expected));
         }
     }
