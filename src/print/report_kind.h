@@ -2,6 +2,8 @@
 // The nine documents the program prints, by the byte the dispatchers select them with, and what
 // each kind means to the preview: its caption, its journal event and its report file.
 
+#include "data/journal_event.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -21,11 +23,6 @@ enum class ReportKind : std::uint8_t {
     Cash0 = 8,             // cash report, variant 0
 };
 inline constexpr int kReportKinds = 9;
-
-struct JournalEvent {
-    int option; // index in the journal options
-    QString text;
-};
 
 struct ReportKindInfo {
     QString caption;                     // the preview's caption while this kind is shown

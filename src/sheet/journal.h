@@ -13,19 +13,14 @@
 #include "data/services.h"
 #include "data/string_grid.h"
 
+#include "data/journal_event.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <array>
 
 namespace torgal {
-
-// One event of the journal: the option that switches it and the text written.
-struct JournalEvent {
-    int option;
-    const char16_t* text;
-    QString str() const { return QString::fromUtf16(text); }
-};
 
 namespace events {
 inline constexpr JournalEvent Start{0, u"Начало работы"};

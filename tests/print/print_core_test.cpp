@@ -3,6 +3,7 @@
 #include "print/dispatcher.h"
 #include "print/print_params.h"
 #include "support/recording_canvas.h"
+#include "support/scripted_print_house.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,7 @@ TEST(PrintDispatcher, PrintsTheSelectedPagesInOrderAndLogsTheKindsEvent) {
     dispatcher.setDocument(ReportKind::Sheet, &doc);
     dispatcher.setDocument(ReportKind::TransitionWaybill, &doc);
     QStringList logged;
-    dispatcher.setLogger([&](const JournalEvent& e) { logged << QStringLiteral("%1 %2").arg(e.option).arg(e.text); });
+    dispatcher.setLogger([&](const JournalEvent& e) { logged << QStringLiteral("%1 %2").arg(e.option).arg(e.str()); });
 
     RecordingPrintJob job;
     dispatcher.printDocument(ReportKind::Sheet, job, PageSelection{true, QStringLiteral("3,1")});
@@ -111,4 +112,17 @@ TEST(PreviewTarget, ScalesFontsByThePrintersResolutionOrTheFallback) {
     EXPECT_EQ(fallback.resolution, 0);
     EXPECT_EQ(fallback.points(8), 25);
     EXPECT_EQ(fallback.points(10), 31); // 31,25
+}
+
+TEST(ScriptedPrintHouse, PreviewsAndPrintsThroughTheRegisteredDocument) {
+    Document doc;
+    ScriptedPrintHouse house;
+    house.dispatcher().setDocument(ReportKind::Sheet, &doc);
+    house.preview(ReportKind::Sheet);
+    EXPECT_EQ(house.lastPageCount, 4);
+    ASSERT_NE(house.lastPreview.findText(QStringLiteral("1")), nullptr);
+    house.values.pages = PageSelection{true, QStringLiteral("2")};
+    house.print(ReportKind::Sheet);
+    ASSERT_EQ(house.jobs.size(), 1u);
+    EXPECT_EQ(printedPages(*house.jobs.back()), QStringList{"2"});
 }

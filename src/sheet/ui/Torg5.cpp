@@ -59,13 +59,17 @@ private:
 };
 
 TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, SubsystemWindowsFactory windows,
-               QWidget* parent)
+               PrintHouse* print, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TForm1>()), services_(services), tables_(tables),
-      grid_(kColumnCount, 2, 1, 1) {
+      grid_(kColumnCount, 2, 1, 1), printHouse_(print) {
+    if (printHouse_)
+        printHouse_->setAutosaveSwitch([this](bool run) { setAutosaveEnabled(run); });
     FormCreate(gauge, windows);
 }
 
 TForm1::~TForm1() {
+    if (printHouse_)
+        printHouse_->setAutosaveSwitch({});
     ui->PanelOutgoing->removeEventFilter(this);
     grid_.removeObserver(watch_.get());
 }
@@ -120,8 +124,8 @@ void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows)
     view_->setFocus();
 
     if (windows)
-        windows_ = windows(
-            MainWindowParts{services_, eventOptions_, sheetLink(), tables_, [this] { return totals_.sold; }, this});
+        windows_ = windows(MainWindowParts{services_, eventOptions_, sheetLink(), tables_,
+                                           [this] { return totals_.sold; }, this, printHouse_});
 
     tray_ = new TrayIcon(
         this, [this] { close(); }, this);

@@ -58,9 +58,10 @@ public:
     using SheetTotals = torgal::SheetTotals;
 
     // `windows` makes the other subsystems' windows once the sheet is loaded; without it the commands
-    // that open them do nothing.
+    // that open them do nothing. `print` is the printing house (the print commands do nothing
+    // without one); the window hands it its autosave switch.
     TForm1(Services& services, BaseTables& tables, Progress& gauge, SubsystemWindowsFactory windows,
-           QWidget* parent = nullptr);
+           PrintHouse* print = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // The sheet: the grid (live copy of the day's data) and its view.
@@ -94,6 +95,8 @@ public:
     // the colour scheme in force.
     bool colouredMode() const { return colouredMode_; }
     const ColorScheme& colorScheme() const { return scheme_; }
+    PrintHouse* printHouse() const { return printHouse_; }
+
     // The report kind of the next preview (0: the stock sheet).
     int reportKind() const { return reportKind_; }
 
@@ -192,6 +195,7 @@ private:
     bool autosaveOn_ = false;
     bool colouredMode_ = true;
     int reportKind_ = 0;
+    PrintHouse* printHouse_ = nullptr;
     QHash<QString, QAction*> menuActions_;
     QStringList menuOrder_;
 };

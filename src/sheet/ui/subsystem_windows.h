@@ -5,6 +5,7 @@
 // loaded, with what those windows need of it.
 
 #include "data/services.h"
+#include "print/ui/print_house.h"
 #include "sheet/journal.h"
 #include "sheet/open_base.h"
 #include "sheet/sheet_link.h"
@@ -28,6 +29,9 @@ struct MainWindowParts {
     std::function<QString()> soldTotal;
     // The main window: the parent, and owner, of the windows made.
     QWidget* mainWindow = nullptr;
+    // The printing house (print parameters, preview, printing); nullptr when the program runs
+    // without one (window tests that do not print).
+    PrintHouse* print = nullptr;
 };
 
 // The main window's commands that open another subsystem's window. Each reports its own errors
