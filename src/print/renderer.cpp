@@ -52,7 +52,8 @@ void Renderer::print(PrintJob& job, const PageSelection& selection) {
             continue;
         if (printed)
             job.newPage();
-        drawPage(target, page);
+        // A job may hand out a new canvas for each sheet: the target is taken after newPage().
+        drawPage(printed ? printTarget(job) : target, page);
         printed = true;
         job.processEvents();
     }

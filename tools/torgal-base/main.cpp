@@ -3,18 +3,22 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+//   torgal-base pdf REPORT.crp OUT.pdf   the cash report file as a PDF
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "pdf_cash.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
 
 using namespace torgal;
 
@@ -25,7 +29,8 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
+               "  torgal-base pdf ОТЧЕТ.crp ФАЙЛ.pdf      отчет по кассе в PDF\n",
                stderr);
     return 2;
 }
@@ -80,8 +85,13 @@ int dump(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // PDF pages need fonts, so a GUI application; without a display it draws offscreen.
+    const bool pdf = argc > 1 && qstrcmp(argv[1], "pdf") == 0;
+    if (pdf && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app =
+        pdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString cmd = args[0];
@@ -101,6 +111,10 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
+        if (cmd == "pdf" && args.size() == 3 && args[1].endsWith(QStringLiteral(".crp"), Qt::CaseInsensitive)) {
+            pdfCashReport(args[1], args[2]);
+            return 0;
+        }
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;
