@@ -119,7 +119,7 @@ TEST_F(CashPrintTest, ReportFilesThroughTheDocuments) {
                                             "0",
                                             2))
         << "variant 0 for kind 8";
-    EXPECT_EQ(cp1251::decode(bytes.mid(9 * 186 + 125, 5)), "***") << "today's debt note is in the file";
+    EXPECT_EQ(cp1251::decode(bytes.mid(9 * 186 + 125, 3)), "***") << "today's debt note is in the file";
 
     ReportDocument& doc = house.dispatcher().document(ReportKind::Cash1);
     doc.takeSnapshot();
