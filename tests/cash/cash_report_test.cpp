@@ -170,9 +170,11 @@ TEST(CashReportFile, ReadsBackEverythingButTheSalarySumAndHiddenColumns) {
     EXPECT_EQ(back.date, "13.12.2026");
     EXPECT_EQ(back.day, "Воскресенье");
     EXPECT_EQ(back.baseName, "Киоск");
-    for (int s = 0; s < cashslot::Count; ++s)
-        if (s != cashslot::SalarySum)
-            EXPECT_EQ(back.slotTexts[s], sent.slotTexts[s]) << "slot " << s;
+    for (int s = 0; s < cashslot::Count; ++s) {
+        if (s == cashslot::SalarySum)
+            continue;
+        EXPECT_EQ(back.slotTexts[s], sent.slotTexts[s]) << "slot " << s;
+    }
     EXPECT_EQ(back.slotTexts[cashslot::SalarySum], "");
     ASSERT_EQ(back.paidOut.rowCount(), 2);
     EXPECT_EQ(back.paidOut.rowTexts(1), (QStringList{"100,00", "аренда"}));
