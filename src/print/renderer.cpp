@@ -52,7 +52,7 @@ void Renderer::print(PrintJob& job, const PageSelection& selection) {
             continue;
         if (printed)
             job.newPage();
-        // A job may hand out a new canvas for each sheet: the target is taken after newPage().
+        // A job may give each sheet its own canvas: draw on the one of the sheet just started.
         drawPage(printed ? printTarget(job) : target, page);
         printed = true;
         job.processEvents();
