@@ -24,6 +24,9 @@ public:
     // writes the live document; opening reads a file into the snapshot. Both throw FileError.
     virtual void saveReport(const QString& path);
     virtual void openReport(const QString& path);
+    // After openReport(): the kind the opened file is shown as (a cash report file decides between
+    // kinds 1 and 8); nothing: the kind it was opened from.
+    virtual std::optional<ReportKind> openedKind() const { return std::nullopt; }
 };
 
 class PrintDispatcher {

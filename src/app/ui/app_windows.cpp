@@ -11,7 +11,7 @@ AppWindows::AppWindows(const MainWindowParts& parts)
     : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
                                                             parts.tables.catalogue, parts.mainWindow)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
-                                   parts.soldTotal, parts.mainWindow)) {}
+                                   parts.soldTotal, parts.mainWindow, parts.print)) {}
 
 AppWindows::~AppWindows() = default;
 

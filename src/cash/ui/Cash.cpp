@@ -2,6 +2,7 @@
 
 #include "ui_Cash.h"
 
+#include "cash/cash_document.h"
 #include "cash/debts.h"
 #include "cash/ui/Unit11.h"
 #include "data/base_tables.h"
@@ -11,11 +12,13 @@
 #include "platform/colors.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "print/ui/print_house.h"
 #include "sheet/new_day.h"
 #include "sheet/recount.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -65,10 +68,10 @@ QAction* makeAction(QWidget* owner, const char* name, const QString& text, const
 // ================================================================ TForm6
 
 TForm6::TForm6(Services& services, SheetLink sheet, DbfTable& paidOut, std::function<QString()> takings,
-               QWidget* parent)
+               QWidget* parent, PrintHouse* print)
     : QDialog(parent), ui(std::make_unique<Ui::TForm6>()), services_(services), sheet_(std::move(sheet)),
       paidOutTable_(paidOut), takings_(std::move(takings)), paidOut_(paidcol::Count, 2, 0, 1),
-      debts_(debtcol::Count, 2, 0, 1) {
+      debts_(debtcol::Count, 2, 0, 1), print_(print) {
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -135,9 +138,11 @@ void TForm6::createMenu() {
     addAction(NOutKey);
     addAction(NHelpKey);
 
-    // Printing and the HTML page of the cash report come with the report itself.
-    NPrint->setEnabled(false);
-    NHtml->setEnabled(false);
+    // The cash report is printed and exported through the printing house.
+    NPrint->setEnabled(print_ != nullptr);
+    NHtml->setEnabled(print_ != nullptr);
+    if (print_)
+        reports_ = std::make_unique<CashReportDocuments>(&print_->dispatcher(), [this] { return reportInput(); });
 
     connect(NAdd, &QAction::triggered, this, &TForm6::NAddClick);
     connect(NDel, &QAction::triggered, this, &TForm6::NDelClick);
@@ -145,6 +150,8 @@ void TForm6::createMenu() {
     connect(NOutKey, &QAction::triggered, this, &TForm6::NOutKeyClick);
     connect(NExit, &QAction::triggered, this, &TForm6::NExitClick);
     connect(NHelp, &QAction::triggered, this, &TForm6::NHelpClick);
+    connect(NPrint, &QAction::triggered, this, &TForm6::NPrintClick);
+    connect(NHtml, &QAction::triggered, this, &TForm6::NHtmlClick);
     connect(NHelpKey, &QAction::triggered, this, &TForm6::NHelpClick);
 }
 
@@ -412,6 +419,57 @@ void TForm6::NOutKeyClick() {
 
 void TForm6::NHelpClick() { showHelp(kHelpContext, this); }
 
+// ---------------------------------------------------------------- the cash report
+
+TReadReportCash* TForm6::report() const { return reports_ ? &reports_->snapshot() : nullptr; }
+
+CashReportInput TForm6::reportInput() const {
+    CashReportInput in;
+    in.figures = &f_;
+    in.paidOut = &paidOut_;
+    in.debts = &debts_;
+    if (print_)
+        in.params = print_->params();
+    in.baseName = services_.locations.baseName();
+    return in;
+}
+
+void TForm6::NPrintClick() {
+    if (!print_)
+        return;
+    guarded(services_.dialogs, [&] {
+        if (paidOut_.col() == paidcol::Amount)
+            NormalizeCell(paidOut_);
+        sgrid1_->hideEditor();
+        sgrid2_->hideEditor();
+        RecountTotals();
+        const ReportKind kind = CashReportKind(debts_) == 1 ? ReportKind::Cash1 : ReportKind::Cash0;
+        reports_->snapshot().variant = kind == ReportKind::Cash1;
+        SetReport(reports_->snapshot(), reportInput());
+        print_->preview(kind);
+    });
+    FormActivate(); // the cash window is the active window again
+}
+
+void TForm6::NHtmlClick() {
+    if (!print_)
+        return;
+    guarded(services_.dialogs, [&] {
+        if (!print_->askParams(ParamsUse::Html))
+            return;
+        const auto chosen =
+            services_.dialogs.saveFile(QStringLiteral("Сохранить в HTML"), services_.locations.programDir(),
+                                       QStringLiteral("Отчеты в формате *.html (*.html)"));
+        if (!chosen || chosen->isEmpty())
+            return;
+        QString path = *chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".html");
+        RecountTotals();
+        SaveAsHtml(path, reportInput());
+    });
+}
+
 void TForm6::NAddClick() {
     guarded(services_.dialogs, [&] {
         if (ui->PageControl1->currentIndex() == PaidOutTab)
@@ -605,9 +663,9 @@ void TForm6::deleteDebt() {
 // ================================================================ Cash
 
 Cash::Cash(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& paidOut,
-           std::function<QString()> takings, QWidget* mainWindow)
+           std::function<QString()> takings, QWidget* mainWindow, PrintHouse* print)
     : services_(services), options_(options), sheet_(std::move(sheet)), paidOut_(paidOut), takings_(std::move(takings)),
-      mainWindow_(mainWindow) {}
+      mainWindow_(mainWindow), print_(print) {}
 
 Cash::~Cash() {
     if (window_ && !window_->parent())
@@ -616,7 +674,7 @@ Cash::~Cash() {
 
 TForm6* Cash::window() {
     if (!window_)
-        window_ = new TForm6(services_, sheet_, paidOut_, takings_, mainWindow_.data());
+        window_ = new TForm6(services_, sheet_, paidOut_, takings_, mainWindow_.data(), print_);
     return window_.data();
 }
 

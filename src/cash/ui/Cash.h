@@ -28,6 +28,7 @@
 // spr6.DBF is opened for its load and for each save only, never held open between them.
 
 #include "cash/cash.h"
+#include "cash/cash_report.h"
 #include "data/services.h"
 #include "sheet/journal.h"
 #include "sheet/sheet_link.h"
@@ -51,8 +52,10 @@ class QPainter;
 
 namespace torgal {
 
+class CashReportDocuments;
 class DbfTable;
 class GridView;
+class PrintHouse;
 class TForm11;
 
 class TForm6 : public QDialog {
@@ -62,9 +65,11 @@ public:
     enum Tab { CashTab = 0, PaidOutTab = 1, DebtTab = 2 };
 
     // FormCreate. `paidOut` is the main window's open spr2.DBF; `takings` gives the sheet's sold
-    // total as the sheet shows it. Throws TableError when spr6.DBF cannot be made or read.
+    // total as the sheet shows it. With a printing house `print` the window registers the cash
+    // report (kinds 1 and 8) and its print commands work; without one they are off. Throws
+    // TableError when spr6.DBF cannot be made or read.
     TForm6(Services& services, SheetLink sheet, DbfTable& paidOut, std::function<QString()> takings,
-           QWidget* parent = nullptr);
+           QWidget* parent = nullptr, PrintHouse* print = nullptr);
     ~TForm6() override;
 
     // ---- what the new day and the tests read
@@ -74,6 +79,10 @@ public:
     StringGrid& paidOutGrid() { return paidOut_; }
     StringGrid& debtGrid() { return debts_; }
     bool paidOutInUse() const { return paidOutInUse_; }
+    // The cash report snapshot (nullptr without a printing house).
+    TReadReportCash* report() const;
+    // What the report reads from the window now: figures, grids, print parameters, base name.
+    CashReportInput reportInput() const;
     GridView* SGrid1() const { return sgrid1_.get(); }
     GridView* SGrid2() const { return sgrid2_.get(); }
     // The add-debt dialog once it has been made.
@@ -93,6 +102,8 @@ public:
     void NOutKeyClick(); // F4: start the paid-out list when needed, then the next visible tab
     void NExitClick();   // "Закрыть" (Esc)
     void NHelpClick();   // "Справка по кассе" (and F1): help context 5
+    void NPrintClick();  // "Печать..." (F6): snapshot and preview of kind 1 or 8
+    void NHtmlClick();   // "Сохранить в HTML"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -107,8 +118,8 @@ private:
     QAction* NOut = nullptr;
     QAction* NOutKey = nullptr; // hidden, F4
     QAction* NExit = nullptr;
-    QAction* NPrint = nullptr; // "Печать..." (F6), not available yet
-    QAction* NHtml = nullptr;  // "Сохранить в HTML", not available yet
+    QAction* NPrint = nullptr; // "Печать..." (F6), with a printing house only
+    QAction* NHtml = nullptr;  // "Сохранить в HTML", with a printing house only
     QAction* NHelp = nullptr;
     QAction* NHelpKey = nullptr; // hidden, F1
 
@@ -154,6 +165,8 @@ private:
     bool dayFieldsRead_ = false; // the stored day fields were read for this showing
     bool showingDayFields_ = false;
     QColor rowBack_, rowText_, cellBack_, cellText_;
+    PrintHouse* print_ = nullptr;
+    std::unique_ptr<CashReportDocuments> reports_;
 };
 
 // The cash window as the main window holds it: made on first use as a child of the main window,
@@ -168,7 +181,7 @@ private:
 class Cash {
 public:
     Cash(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& paidOut,
-         std::function<QString()> takings, QWidget* mainWindow);
+         std::function<QString()> takings, QWidget* mainWindow, PrintHouse* print = nullptr);
     ~Cash();
     Cash(const Cash&) = delete;
     Cash& operator=(const Cash&) = delete;
@@ -195,6 +208,7 @@ private:
     DbfTable& paidOut_;
     std::function<QString()> takings_;
     QPointer<QWidget> mainWindow_;
+    PrintHouse* print_ = nullptr;
     QPointer<TForm6> window_;
 };
 
