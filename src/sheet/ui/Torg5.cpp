@@ -163,6 +163,7 @@ void TForm1::connectCommands() {
         {ui->N9, &TForm1::N9Click},
         {ui->SpeedButton9, &TForm1::N9Click},
         {ui->N10, &TForm1::N10Click},
+        {ui->N24, &TForm1::N24Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -211,6 +212,12 @@ void TForm1::N10Click() {
     finishPriceEdit();
     if (windows_)
         windows_->copyPricesToCatalogue();
+}
+
+void TForm1::N24Click() {
+    finishPriceEdit();
+    if (windows_)
+        windows_->openImport();
 }
 
 void TForm1::createGrid() {
