@@ -107,7 +107,7 @@ public:
         } closer{doc};
         const QByteArray name = QFile::encodeName(path_);
         if (PX_open_file(doc, name.constData()) < 0)
-            fail(lastError_.isEmpty() ? QStringLiteral("это не таблица Paradox") : lastError_);
+            fail(QStringLiteral("файл не является таблицей Paradox или повреждён"));
         closer.open = true;
 
         const int codepage = doc->px_head ? doc->px_head->px_doscodepage : 0;
@@ -184,9 +184,8 @@ public:
     }
 
 private:
-    static void onError(pxdoc_t*, int, const char* msg, void* self) {
-        static_cast<ParadoxSource*>(self)->lastError_ = QString::fromLocal8Bit(msg).trimmed();
-    }
+    // The library's own messages are English and go to standard error; ours name the file.
+    static void onError(pxdoc_t*, int, const char*, void*) {}
     [[noreturn]] void fail(const QString& why) const {
         throw TableError(QStringLiteral("Не удается открыть таблицу %1: %2").arg(path_, why));
     }
@@ -252,7 +251,6 @@ private:
     }
 
     QString path_;
-    QString lastError_;
     QList<SourceField> fields_;
     std::vector<QVariant> cells_; // record by record
     int records_ = 0;

@@ -17,12 +17,12 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 namespace torgal {
 namespace {
 
-struct Run {
+struct ToolResult {
     int code;
     QString err;
 };
 
-Run torgalBase(const QStringList& args, const QString& home) {
+ToolResult torgalBase(const QStringList& args, const QString& home) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TORGAL_HOME", home);
@@ -58,7 +58,7 @@ struct CatalogueCommands : ::testing::Test {
 };
 
 TEST_F(CatalogueCommands, HtmlWritesTheCataloguePage) {
-    const Run r = torgalBase({"html", base, "--catalogue", home.file("shop")}, home.path());
+    const ToolResult r = torgalBase({"html", base, "--catalogue", home.file("shop")}, home.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QByteArray page = test::readAll(home.file("shop.html"));
     const QStringList lines = cp1251::decode(page).split("\r\n");
@@ -75,7 +75,7 @@ TEST_F(CatalogueCommands, HtmlWritesTheCataloguePage) {
 TEST_F(CatalogueCommands, ImportAppendsFromACsvList) {
     const QString list = csv("Наименование;Цена;Ед\r\n\"Конфеты; ассорти\";120,5;кг\r\nЧай;45.00;пачка\r\n");
     const QStringList before = records(base, tables::kCatalogue, {"KOD"});
-    const Run r =
+    const ToolResult r =
         torgalBase({"import", base, list, "--append", "--map", "name=Наименование,price=Цена,unit=Ед"}, home.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.trimmed(), "Данные успешно импортированы!");
@@ -88,7 +88,7 @@ TEST_F(CatalogueCommands, ImportAppendsFromACsvList) {
 
 TEST_F(CatalogueCommands, ImportReplacesAndEmptiesTheSheet) {
     const QString list = csv("name;price\r\nА;1\r\nБ;x\r\nВ;3\r\n");
-    const Run r = torgalBase({"import", base, list, "--replace", "--map", "name=name,price=price"}, home.path());
+    const ToolResult r = torgalBase({"import", base, list, "--replace", "--map", "name=name,price=price"}, home.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(r.err.trimmed(), "Данные импортированы.\nОбнаружена ошибка при копировании цен!!!");
     EXPECT_EQ(records(base, tables::kCatalogue, {"KOD", "NAIM", "Price"}),
@@ -113,7 +113,7 @@ TEST_F(CatalogueCommands, ImportErrorsLeaveTheBaseAlone) {
         {{"import", base, list, "--append", "--map", "title=name"}, 2, "--append|--replace"},
     };
     for (const auto& c : cases) {
-        const Run r = torgalBase(c.args, home.path());
+        const ToolResult r = torgalBase(c.args, home.path());
         EXPECT_EQ(r.code, c.code) << c.args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
     }
