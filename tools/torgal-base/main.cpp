@@ -4,7 +4,9 @@
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
 //   torgal-base pdf … / html …           documents without a display (documents.h)
+//   torgal-base html / import …          the catalogue's page and import (catalogue_commands.h)
 
+#include "catalogue_commands.h"
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
@@ -31,7 +33,10 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
+               "  torgal-base html КАТАЛОГ_БАЗЫ --catalogue ФАЙЛ.html  справочник товаров в HTML\n"
+               "  torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace --map name=ПОЛЕ[,price=ПОЛЕ,...]\n"
+               "                                          импорт справочника из dBase, Paradox или CSV\n",
                stderr);
     for (const QString& line : tool::documentUsage())
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
@@ -123,6 +128,10 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
+        if (cmd == "html" && args.contains(QStringLiteral("--catalogue")))
+            return tool::catalogueHtmlCommand(args.mid(1));
+        if (cmd == "import")
+            return tool::importCommand(args.mid(1));
         if (cmd == "pdf") {
             tool::pdfCommand(args.mid(1));
             return 0;

@@ -9,7 +9,7 @@ namespace torgal {
 
 AppWindows::AppWindows(const MainWindowParts& parts)
     : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
-                                                            parts.tables.catalogue, parts.mainWindow)),
+                                                            parts.tables.catalogue, parts.mainWindow, parts.print)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
                                    parts.soldTotal, parts.mainWindow, parts.print)) {}
 
@@ -34,6 +34,8 @@ void AppWindows::openCatalogue() { catalogue_->openEditor(); }
 void AppWindows::chooseProduct() { catalogue_->chooseProduct(); }
 
 void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); }
+
+void AppWindows::openImport() { catalogue_->openImport(); }
 
 void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
 

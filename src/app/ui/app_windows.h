@@ -27,6 +27,7 @@ public:
     void chooseProduct() override;
     void copyPricesToCatalogue() override;
     void showAbout() override;
+    void openImport() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
 
     Catalogue& catalogue() const { return *catalogue_; }

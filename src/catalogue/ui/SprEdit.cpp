@@ -2,6 +2,7 @@
 
 #include "sheet/recount.h"
 
+#include "catalogue/catalogue_html.h"
 #include "catalogue/ui/Unit5.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -11,6 +12,7 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "platform/text_width.h"
+#include "print/ui/print_house.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
 
@@ -79,6 +81,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
     connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
+    connect(ui->HTML1, &QAction::triggered, this, &TfmSprEdit::HTML1Click);
     connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmSprEdit::NFindClick);
@@ -507,6 +510,27 @@ void TfmSprEdit::N7Click() {
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(catcol::Mark, r, one);
     view_->setFocus();
+}
+
+void TfmSprEdit::setPrintHouse(PrintHouse* print) {
+    print_ = print;
+    ui->HTML1->setEnabled(print_ != nullptr);
+}
+
+void TfmSprEdit::HTML1Click() {
+    guarded(services_.dialogs, [&] {
+        if (!print_ || !leaveCell())
+            return;
+        view_->hideEditor();
+        if (!print_->askParams(ParamsUse::Html))
+            return;
+        const std::optional<QString> name =
+            services_.dialogs.saveFile(QStringLiteral("Сохранить в HTML"), services_.locations.baseDir(),
+                                       QStringLiteral("Отчеты в формате *.html (*.html)"));
+        if (!name)
+            return;
+        SaveAsHtml(withHtmlExtension(*name), grid_, services_.locations.baseName(), print_->params().date);
+    });
 }
 
 } // namespace torgal

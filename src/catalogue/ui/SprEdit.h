@@ -35,6 +35,7 @@ namespace torgal {
 
 class DbfTable;
 class GridView;
+class PrintHouse;
 
 class TfmSprEdit : public QDialog {
     Q_OBJECT
@@ -64,6 +65,10 @@ public:
     void NExitClick(); // Esc: leaves cell editing, or closes the window
     void N3Click();    // F3 "Обнулить метки"
     void N7Click();    // "Проставить метки"
+    // "Сохранить в HTML": the print parameters (their date heads the page), the save dialog,
+    // then the page. Needs the printing house (setPrintHouse); without one the command is off.
+    void HTML1Click();
+    void setPrintHouse(PrintHouse* print);
 
     // The uniqueness test of the current row's code (only while the code-edit flag is set).
     // False after the warning: the cell is back in editing.
@@ -104,6 +109,7 @@ private:
     Services& services_;
     SheetLink sheet_;
     DbfTable& spr_;
+    PrintHouse* print_ = nullptr;
     StringGrid grid_;
     std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first
     std::unique_ptr<GridWatch> watch_;

@@ -10,12 +10,15 @@
 namespace torgal {
 
 Catalogue::Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr,
-                     QWidget* mainWindow)
-    : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow) {}
+                     QWidget* mainWindow, PrintHouse* print)
+    : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow),
+      print_(print) {}
 
 Catalogue::~Catalogue() {
     // Windows of a main window are its own; without one they are this object's. The chooser
-    // refers to the editor: it goes first.
+    // refers to the editor: it goes first, and so does the import.
+    if (import_ && !import_->parent())
+        delete import_.data();
     if (chooser_ && !chooser_->parent())
         delete chooser_.data();
     if (editor_ && !editor_->parent())
@@ -24,7 +27,10 @@ Catalogue::~Catalogue() {
 
 TfmSprEdit* Catalogue::ensureEditor() {
     if (!editor_)
-        guarded(services_.dialogs, [&] { editor_ = new TfmSprEdit(services_, sheet_, spr_, mainWindow_); });
+        guarded(services_.dialogs, [&] {
+            editor_ = new TfmSprEdit(services_, sheet_, spr_, mainWindow_);
+            editor_->setPrintHouse(print_);
+        });
     return editor_;
 }
 
@@ -92,6 +98,18 @@ void Catalogue::transferPrices() {
 void Catalogue::transferProducts() {
     if (TfmSprEdit* editor = ensureEditor())
         editor->N6Click();
+}
+
+void Catalogue::openImport() {
+    guarded(services_.dialogs, [&] {
+        if (!import_)
+            import_ = new TfmImport(
+                services_, sheet_, [this] { return workingCopy(); }, mainWindow_);
+        if (import_->exec() != QDialog::Accepted)
+            return;
+        if (TfmSprEdit* editor = ensureEditor())
+            editor->exec();
+    });
 }
 
 } // namespace torgal

@@ -10,6 +10,7 @@
 
 #include "catalogue/ui/SprEdit.h"
 #include "catalogue/ui/Tovar2.h"
+#include "catalogue/ui/import.h"
 #include "data/services.h"
 #include "sheet/journal.h"
 #include "sheet/sheet_link.h"
@@ -21,13 +22,15 @@ class QWidget;
 namespace torgal {
 
 class DbfTable;
+class PrintHouse;
 class StringGrid;
 
 class Catalogue {
 public:
     // `spr` is the base's catalogue table SPR, open while the main window lives; `mainWindow`
-    // owns the windows.
-    Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr, QWidget* mainWindow);
+    // owns the windows. `print`, when given, lets the editor save the catalogue as HTML.
+    Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr, QWidget* mainWindow,
+              PrintHouse* print = nullptr);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -55,6 +58,10 @@ public:
     // The editor's "Перенести цены" and "Перенести товары", for callers outside the editor.
     void transferPrices();
     void transferProducts();
+    // "Импорт данных...": the import window modally (made on first use and kept); after an
+    // import the catalogue editor is shown modally, and its closing stores the catalogue.
+    void openImport();
+    TfmImport* importWindow() const { return import_; }
 
 private:
     Services& services_;
@@ -62,7 +69,9 @@ private:
     SheetLink sheet_;
     DbfTable& spr_;
     QWidget* mainWindow_;
+    PrintHouse* print_;
     QPointer<TfmSprEdit> editor_;
+    QPointer<TfmImport> import_;
     QPointer<TForm2> chooser_;
 };
 

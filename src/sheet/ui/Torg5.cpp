@@ -176,6 +176,7 @@ void TForm1::connectCommands() {
         {ui->N19, &TForm1::N19Click},
         {ui->N20, &TForm1::N20Click},
         {ui->N25, &TForm1::N25Click},
+        {ui->N24, &TForm1::N24Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -224,6 +225,12 @@ void TForm1::N10Click() {
     finishPriceEdit();
     if (windows_)
         windows_->copyPricesToCatalogue();
+}
+
+void TForm1::N24Click() {
+    finishPriceEdit();
+    if (windows_)
+        windows_->openImport();
 }
 
 void TForm1::createGrid() {

@@ -244,7 +244,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
         {"На&стройка...", "Ctrl+F7", true},
         {"Ж&урнал...", "", true},
-        {"Импорт данных...", "", false},
+        {"Импорт данных...", "", true},
         {"Сохранить в HTML", "", false},
         {"С&правка по Торгалю...", "F1", true},
         {"О п&рограмме...", "", true},
@@ -315,6 +315,7 @@ public:
     void chooseProduct() override { calls_ << "choose"; }
     void copyPricesToCatalogue() override { calls_ << "prices"; }
     void showAbout() override { calls_ << "about"; }
+    void openImport() override { calls_ << "import"; }
     void newDay(const QString& openingTotal, std::function<void(const QString&)> showPreviousDayTotal) override {
         calls_ << "new day " + openingTotal;
         showPreviousDayTotal(QStringLiteral("12,34"));
@@ -353,6 +354,7 @@ TEST_F(Torg5Test, OtherSubsystemsOpenThroughTheWindowsHandedIn) {
         {"Н&аименование товара...", "choose"},
         {"Перенести цены в справочник", "prices"},
         {"О п&рограмме...", "about"},
+        {"Импорт данных...", "import"},
         {"Но&вый день", "new day " + form->sheetTotals().opening},
     };
     for (const auto& c : cases) {

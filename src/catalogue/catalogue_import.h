@@ -1,0 +1,59 @@
+#pragma once
+// Filling the catalogue's working copy from another table (an ImportSource): the seller maps
+// source fields to seven catalogue columns, then the records are added after the existing products
+// or replace them all.
+
+#include "catalogue/catalogue_table.h"
+#include "catalogue/import_source.h"
+#include "data/string_grid.h"
+
+#include <QString>
+
+#include <array>
+
+namespace torgal::catalogue {
+
+// The mapping fields in the import window's order (ComboBox1 .. ComboBox7) and the catalogue
+// columns they fill.
+enum ImportField : int { ImportName, ImportPrice, ImportUnit, ImportCapacity, ImportMaker, ImportTag1, ImportTag2 };
+inline constexpr int kImportFieldCount = 7;
+inline constexpr std::array<int, kImportFieldCount> kImportColumns = {
+    catcol::Name, catcol::Price, catcol::Unit, catcol::Capacity, catcol::Maker, catcol::TagName1, catcol::TagName2};
+
+// The source field named for each mapping field; empty (or a name the source lacks) fills nothing.
+using ImportMapping = std::array<QString, kImportFieldCount>;
+
+enum class ImportMode { Append, Replace };
+
+struct ImportResult {
+    int rows = 0;            // products imported
+    qint64 firstCode = 0;    // code of the first of them
+    bool priceError = false; // a price could not be read and became 0,00
+};
+
+// The texts of the import, shared by the window and the command line.
+QString noNameFieldText(); // "Не выбрано поле для наименования товара!!!"
+QString importQuestion(ImportMode mode); // the confirmation before importing
+QString importDoneText(bool priceError); // the final message (two lines after a price error)
+
+// True when the mapping's name field names a field of the source.
+bool namesNameField(const ImportSource& source, const ImportMapping& mapping);
+
+// Imports every record of `source` into the working copy `catalogue`:
+// - append: codes continue from the last row's code c (c + 1, c + 2, ...); when that is no whole
+//   number (an empty catalogue's last row is the heading) c = the row count + 1000;
+// - replace: the products are replaced by the records, with codes 1, 2, ...
+// Each row gets the code, the name, the price as fixed-point with two decimals (precision 8; 0,00
+// without a price field, or when the value cannot be read: then priceError), and the texts of
+// the unit, capacity, producer and both price-tag lines (empty where no field is mapped); the mark
+// and the extra price stay empty. Every record is read before the grid changes, so a source that
+// fails half-way (TableError, ConversionError of a text field) leaves the catalogue as it was.
+// TableError with noNameFieldText() when the name field is not mapped.
+ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
+                             ImportMode mode);
+
+// The stock sheet after a replacing import (its codes no longer mean anything): one product row
+// named "***" with "0" in every other cell; the heading row stays.
+void emptySheetForImport(StringGrid& sheet);
+
+} // namespace torgal::catalogue

@@ -1,0 +1,411 @@
+#include "catalogue/import_source.h"
+
+#include "data/codec.h"
+#include "data/dbf_table.h"
+#include "data/errors.h"
+#include "data/formats.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringDecoder>
+#include <QVariant>
+
+#include <mutex>
+#include <vector>
+
+extern "C" {
+#include <paradox.h>
+}
+
+namespace torgal {
+
+int ImportSource::fieldIndex(const QString& name) const {
+    const QString wanted = name.trimmed();
+    if (wanted.isEmpty())
+        return -1;
+    const QList<SourceField>& f = fields();
+    for (int i = 0; i < f.size(); ++i)
+        if (f[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+namespace {
+
+QString nativePath(const QString& path) { return QFileInfo(path).absoluteFilePath(); }
+
+// A price text of a list or a text field: decimal comma or point, blanks around; blank is 0.
+long double textNumber(const QString& text, const QString& file, int record, const QString& field) {
+    QString t = text.trimmed();
+    if (t.isEmpty())
+        return 0;
+    t.replace(QLatin1Char('.'), QLatin1Char(','));
+    long double v = 0;
+    if (!fmt::tryToNumber(t, v))
+        throw ConversionError(QStringLiteral("«%1» не является числом (файл %2, запись %3, поле %4)")
+                                  .arg(text, file)
+                                  .arg(record + 1)
+                                  .arg(field));
+    return v;
+}
+
+// ---------------------------------------------------------------- dBase
+
+class DbfSource final : public ImportSource {
+public:
+    explicit DbfSource(const QString& path) : path_(nativePath(path)) {
+        const QFileInfo fi(path_);
+        table_.open(fi.absolutePath(), fi.fileName());
+        for (const FieldDef& def : table_.fieldDefs()) {
+            // The kinds the database layer shows as floating-point or 32-bit integer fields;
+            // automatic counters are neither.
+            const bool price = def.type == FieldType::Numeric || def.type == FieldType::Float ||
+                               def.type == FieldType::Double || def.type == FieldType::Integer;
+            fields_.append({def.name, price});
+        }
+    }
+
+    QString path() const override { return path_; }
+    const QList<SourceField>& fields() const override { return fields_; }
+    int recordCount() const override { return table_.recordCount(); }
+    QString text(int record, int field) const override {
+        table_.moveTo(record);
+        return table_.asString(field);
+    }
+    long double number(int record, int field) const override {
+        table_.moveTo(record);
+        const FieldDef& def = table_.fieldDefs().at(field);
+        if (def.type == FieldType::Character)
+            return textNumber(table_.asString(field), path_, record, def.name);
+        return table_.asFloat(field);
+    }
+
+private:
+    QString path_;
+    mutable DbfTable table_; // only the cursor moves; nothing is ever written
+    QList<SourceField> fields_;
+};
+
+// ---------------------------------------------------------------- Paradox
+
+class ParadoxSource final : public ImportSource {
+public:
+    explicit ParadoxSource(const QString& path) : path_(nativePath(path)) {
+        static std::once_flag booted;
+        std::call_once(booted, [] { PX_boot(); });
+        pxdoc_t* doc = PX_new3(&ParadoxSource::onError, nullptr, nullptr, nullptr, this);
+        if (!doc)
+            fail(QStringLiteral("нет памяти"));
+        struct Closer {
+            pxdoc_t* doc;
+            bool open = false;
+            ~Closer() {
+                if (open)
+                    PX_close(doc);
+                PX_delete(doc);
+            }
+        } closer{doc};
+        const QByteArray name = QFile::encodeName(path_);
+        if (PX_open_file(doc, name.constData()) < 0)
+            fail(QStringLiteral("файл не является таблицей Paradox или повреждён"));
+        closer.open = true;
+
+        const int codepage = doc->px_head ? doc->px_head->px_doscodepage : 0;
+        // Windows-1251 (or a table that names no code page) is decoded here; any other code page
+        // through the library's recoding, which knows them all.
+        bool recoded = false;
+        if (codepage != 1251 && codepage != 0)
+            recoded = PX_set_targetencoding(doc, "UTF-8") == 0;
+
+        const int count = PX_get_num_fields(doc);
+        pxfield_t* defs = PX_get_fields(doc);
+        if (count <= 0 || !defs)
+            fail(QStringLiteral("в таблице нет полей"));
+        std::vector<int> offsets;
+        int offset = 0;
+        for (int i = 0; i < count; ++i) {
+            const pxfield_t& f = defs[i];
+            const QString fieldName = cp1251::decode(QByteArrayView(f.px_fname ? f.px_fname : ""));
+            const bool price = f.px_ftype == pxfNumber || f.px_ftype == pxfLong;
+            fields_.append({fieldName, price});
+            offsets.push_back(offset);
+            offset += f.px_flen;
+        }
+        const int recordSize = PX_get_recordsize(doc);
+        if (recordSize < offset)
+            fail(QStringLiteral("неверная длина записи"));
+
+        const int records = PX_get_num_records(doc);
+        std::vector<char> data(size_t(recordSize) + 1);
+        cells_.reserve(size_t(std::max(records, 0)) * size_t(count));
+        for (int r = 0; r < records; ++r) {
+            if (!PX_get_record(doc, r, data.data()))
+                fail(QStringLiteral("не читается запись %1").arg(r + 1));
+            for (int i = 0; i < count; ++i)
+                cells_.push_back(readValue(doc, defs[i], data.data() + offsets[size_t(i)], recoded));
+        }
+        records_ = records < 0 ? 0 : records;
+    }
+
+    QString path() const override { return path_; }
+    const QList<SourceField>& fields() const override { return fields_; }
+    int recordCount() const override { return records_; }
+    QString text(int record, int field) const override {
+        const QVariant& v = cell(record, field);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return fmt::general(v.toDouble());
+        case QMetaType::LongLong:
+            return fmt::integer(v.toLongLong());
+        case QMetaType::QDate:
+            return fmt::shortDate(v.toDate());
+        case QMetaType::Bool:
+            return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+        default:
+            return v.toString();
+        }
+    }
+    long double number(int record, int field) const override {
+        const QVariant& v = cell(record, field);
+        switch (v.typeId()) {
+        case QMetaType::Double:
+            return v.toDouble();
+        case QMetaType::LongLong:
+            return v.toLongLong();
+        case QMetaType::QString:
+            return textNumber(v.toString(), path_, record, fields_[field].name);
+        case QMetaType::UnknownType:
+            return 0;
+        default:
+            throw ConversionError(QStringLiteral("Поле %1 таблицы %2 не является числом (запись %3)")
+                                      .arg(fields_[field].name, path_)
+                                      .arg(record + 1));
+        }
+    }
+
+private:
+    // The library's own messages are English and go to standard error; ours name the file.
+    static void onError(pxdoc_t*, int, const char*, void*) {}
+    [[noreturn]] void fail(const QString& why) const {
+        throw TableError(QStringLiteral("Не удается открыть таблицу %1: %2").arg(path_, why));
+    }
+
+    static QVariant readValue(pxdoc_t* doc, const pxfield_t& f, char* p, bool recoded) {
+        switch (f.px_ftype) {
+        case pxfAlpha: {
+            char* value = nullptr;
+            const int got = PX_get_data_alpha(doc, p, f.px_flen, &value);
+            QString text;
+            if (got > 0 && value)
+                text = recoded ? QString::fromUtf8(value)
+                               : cp1251::decode(QByteArrayView(value, qsizetype(qstrnlen(value, uint(f.px_flen)))));
+            if (value)
+                doc->free(doc, value);
+            return text;
+        }
+        case pxfShort: {
+            short v = 0;
+            return PX_get_data_short(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
+        }
+        case pxfLong:
+        case pxfAutoInc: {
+            long v = 0;
+            return PX_get_data_long(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
+        }
+        case pxfNumber:
+        case pxfCurrency: {
+            double v = 0;
+            return PX_get_data_double(doc, p, f.px_flen, &v) > 0 ? QVariant(v) : QVariant();
+        }
+        case pxfLogical: {
+            char v = 0;
+            return PX_get_data_byte(doc, p, f.px_flen, &v) > 0 ? QVariant(v != 0) : QVariant();
+        }
+        case pxfDate: {
+            long v = 0;
+            if (PX_get_data_long(doc, p, f.px_flen, &v) <= 0)
+                return {};
+            // Days from 1 January of year 1; the library counts from the Julian day number.
+            int y = 0, m = 0, d = 0;
+            PX_SdnToGregorian(v + 1721425L, &y, &m, &d);
+            return QDate(y, m, d);
+        }
+        case pxfBCD: {
+            char* value = nullptr;
+            QString text;
+            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(p), f.px_fdc, &value) > 0 && value)
+                text = QString::fromLatin1(value);
+            if (value)
+                doc->free(doc, value);
+            return text;
+        }
+        default:
+            return {}; // memos, pictures, times and bytes are not imported
+        }
+    }
+
+    const QVariant& cell(int record, int field) const {
+        if (record < 0 || record >= records_ || field < 0 || field >= fields_.size())
+            throw TableError(QStringLiteral("В таблице %1 нет записи %2").arg(path_).arg(record + 1));
+        return cells_[size_t(record) * size_t(fields_.size()) + size_t(field)];
+    }
+
+    QString path_;
+    QList<SourceField> fields_;
+    std::vector<QVariant> cells_; // record by record
+    int records_ = 0;
+};
+
+// ---------------------------------------------------------------- CSV
+
+QList<QStringList> parseCsv(const QString& text, QChar sep) {
+    QList<QStringList> rows;
+    QStringList row;
+    QString field;
+    bool quoted = false, wasQuoted = false, any = false;
+    const auto endField = [&] {
+        row << field;
+        field.clear();
+        wasQuoted = false;
+    };
+    const auto endRow = [&] {
+        endField();
+        // A line with nothing on it is no record.
+        if (!(row.size() == 1 && row[0].isEmpty() && !any))
+            rows << row;
+        row.clear();
+        any = false;
+    };
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && text[i + 1] == u'"') {
+                    field += u'"';
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field += c;
+            }
+            continue;
+        }
+        if (c == u'"' && field.isEmpty() && !wasQuoted) {
+            quoted = wasQuoted = any = true;
+        } else if (c == sep) {
+            any = true;
+            endField();
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                ++i;
+            endRow();
+        } else {
+            any = true;
+            field += c;
+        }
+    }
+    if (any || !field.isEmpty() || !row.isEmpty())
+        endRow();
+    return rows;
+}
+
+class CsvSource final : public ImportSource {
+public:
+    explicit CsvSource(const QString& path) : path_(nativePath(path)) {
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
+        const CsvLayout layout = detectCsvLayout(bytes);
+        QString text;
+        if (layout.utf8) {
+            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
+            text = utf8(bytes);
+        } else {
+            text = cp1251::decode(bytes);
+        }
+        QList<QStringList> rows = parseCsv(text, layout.separator);
+        if (rows.isEmpty())
+            throw FileError(QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(path_));
+        const QStringList names = rows.takeFirst();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed();
+            // A column without a heading still has to be named in the mapping.
+            fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
+        }
+        rows_ = std::move(rows);
+    }
+
+    QString path() const override { return path_; }
+    const QList<SourceField>& fields() const override { return fields_; }
+    int recordCount() const override { return int(rows_.size()); }
+    QString text(int record, int field) const override {
+        const QStringList& row = rows_.at(record);
+        return field < row.size() ? row[field] : QString();
+    }
+    long double number(int record, int field) const override {
+        return textNumber(text(record, field), path_, record, fields_.at(field).name);
+    }
+
+private:
+    QString path_;
+    QList<SourceField> fields_;
+    QList<QStringList> rows_;
+};
+
+} // namespace
+
+CsvLayout detectCsvLayout(const QByteArray& bytes) {
+    CsvLayout layout;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        layout.utf8 = true;
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        const QString probe = utf8(bytes);
+        (void)probe;
+        layout.utf8 = !utf8.hasError();
+    }
+    // The separator that occurs most often in the heading line, outside quotes; ';' wins a tie,
+    // then the tab (a price column may hold decimal commas).
+    int semicolons = 0, tabs = 0, commas = 0;
+    bool quoted = false;
+    for (char c : bytes) {
+        if (c == '"')
+            quoted = !quoted;
+        else if (!quoted && (c == '\n' || c == '\r'))
+            break;
+        else if (!quoted && c == ';')
+            ++semicolons;
+        else if (!quoted && c == '\t')
+            ++tabs;
+        else if (!quoted && c == ',')
+            ++commas;
+    }
+    layout.separator = u';';
+    if (tabs > semicolons && tabs >= commas)
+        layout.separator = u'\t';
+    else if (commas > semicolons && commas > tabs)
+        layout.separator = u',';
+    return layout;
+}
+
+std::unique_ptr<ImportSource> openImportSource(const QString& path) {
+    const QFileInfo fi(path);
+    if (!fi.exists())
+        throw FileError(QStringLiteral("Файл %1 не найден").arg(fi.absoluteFilePath()));
+    const QString ext = fi.suffix().toLower();
+    if (ext == u"dbf")
+        return std::make_unique<DbfSource>(path);
+    if (ext == u"db")
+        return std::make_unique<ParadoxSource>(path);
+    if (ext == u"csv")
+        return std::make_unique<CsvSource>(path);
+    throw FileError(QStringLiteral("Файл %1 не является таблицей dBase (.dbf), Paradox (.db) или CSV (.csv)")
+                        .arg(fi.absoluteFilePath()));
+}
+
+} // namespace torgal

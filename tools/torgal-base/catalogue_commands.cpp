@@ -1,0 +1,168 @@
+#include "catalogue_commands.h"
+
+#include "app/info_base.h"
+#include "catalogue/catalogue_html.h"
+#include "catalogue/catalogue_import.h"
+#include "catalogue/catalogue_table.h"
+#include "data/base_tables.h"
+#include "data/clock.h"
+#include "data/dbf_table.h"
+#include "data/errors.h"
+#include "data/locations.h"
+#include "data/progress.h"
+#include "print/print_params.h"
+#include "sheet/sheet_table.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace torgal::tool {
+
+using namespace catalogue;
+
+namespace {
+
+void say(const QString& text) {
+    QString t = text;
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    std::fprintf(stderr, "%s\n", t.toLocal8Bit().constData());
+}
+
+int usage(const char* text) {
+    std::fputs(text, stderr);
+    return 2;
+}
+
+bool sameDir(const QString& a, const QString& b) {
+    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
+    return !ca.isEmpty() && ca == cb;
+}
+
+// The name the base is registered under in the program directory's list; empty when it is not
+// registered (as when the program runs without the base chooser).
+QString registeredName(const Locations& loc, const QString& baseDir) {
+    if (!DbfTable::exists(loc.programDir(), tables::kBaseList))
+        return {};
+    const BaseList list(loc.programDir());
+    for (const QString& name : list.names()) {
+        const std::optional<QString> dir = list.dirOf(name);
+        if (dir && sameDir(*dir, baseDir))
+            return name;
+    }
+    return {};
+}
+
+// The base directory locked against a running copy of the program, which would overwrite the
+// catalogue written here with its own working copy.
+bool lockBase(BaseLock& lock, const QString& dir) {
+    if (lock.lock(dir) == BaseLock::Outcome::Taken)
+        return true;
+    say(lock.errorText());
+    return false;
+}
+
+const char* kImportUsage =
+    "Использование: torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace\n"
+    "        --map name=ПОЛЕ[,price=ПОЛЕ,unit=ПОЛЕ,capacity=ПОЛЕ,maker=ПОЛЕ,tag1=ПОЛЕ,tag2=ПОЛЕ]\n";
+
+// "name=NAIM,price=CENA" into the mapping; false for an unknown key or a pair without '='.
+bool parseMapping(const QString& text, ImportMapping& mapping) {
+    static const char* const keys[kImportFieldCount] = {"name", "price", "unit", "capacity", "maker", "tag1", "tag2"};
+    for (const QString& pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const qsizetype eq = pair.indexOf(QLatin1Char('='));
+        if (eq <= 0)
+            return false;
+        const QString key = pair.left(eq).trimmed().toLower();
+        int m = 0;
+        while (m < kImportFieldCount && key != QLatin1String(keys[m]))
+            ++m;
+        if (m == kImportFieldCount)
+            return false;
+        mapping[size_t(m)] = pair.mid(eq + 1).trimmed();
+    }
+    return true;
+}
+
+} // namespace
+
+int catalogueHtmlCommand(const QStringList& args) {
+    if (args.size() != 3 || args[1] != QLatin1String("--catalogue"))
+        return usage("Использование: torgal-base html КАТАЛОГ_БАЗЫ --catalogue ФАЙЛ.html\n");
+    const QString base = QDir(args[0]).absolutePath();
+    try {
+        Locations loc;
+        DbfTable spr;
+        spr.open(base, tables::kCatalogue);
+        StringGrid grid;
+        LoadCatalogue(spr, grid);
+        const SystemClock clock;
+        const QDate date = loadPrintParams(loc, clock).date;
+        SaveAsHtml(withHtmlExtension(args[2]), grid, registeredName(loc, base), date);
+    } catch (const Error& e) {
+        say(e.text());
+        return 1;
+    }
+    return 0;
+}
+
+int importCommand(const QStringList& args) {
+    QStringList plain;
+    ImportMapping mapping;
+    int modes = 0;
+    ImportMode mode = ImportMode::Append;
+    bool mapped = false;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        if (a == QLatin1String("--append") || a == QLatin1String("--replace")) {
+            mode = a == QLatin1String("--append") ? ImportMode::Append : ImportMode::Replace;
+            ++modes;
+        } else if (a == QLatin1String("--map") && i + 1 < args.size()) {
+            if (!parseMapping(args[++i], mapping))
+                return usage(kImportUsage);
+            mapped = true;
+        } else if (a.startsWith(QLatin1String("--"))) {
+            return usage(kImportUsage);
+        } else {
+            plain << a;
+        }
+    }
+    if (plain.size() != 2 || modes != 1 || !mapped)
+        return usage(kImportUsage);
+    const QString base = QDir(plain[0]).absolutePath();
+
+    try {
+        const std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
+        if (!namesNameField(*source, mapping)) {
+            say(noNameFieldText());
+            return 1;
+        }
+        BaseLock lock;
+        if (!lockBase(lock, base))
+            return 1;
+        DbfTable spr;
+        spr.open(base, tables::kCatalogue);
+        StringGrid catalogue;
+        LoadCatalogue(spr, catalogue);
+        const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
+        // The catalogue first: should the sheet then fail, the day's figures are still there.
+        SaveCatalogue(spr, catalogue, QString());
+        if (mode == ImportMode::Replace) {
+            DbfTable sheetTable;
+            sheetTable.open(base, tables::kSheet);
+            StringGrid sheet;
+            NullProgress gauge;
+            LoadSheet(sheetTable, spr, sheet, gauge);
+            emptySheetForImport(sheet);
+            SaveSheet(sheetTable, sheet);
+        }
+        say(importDoneText(result.priceError));
+    } catch (const Error& e) {
+        say(e.text());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace torgal::tool
