@@ -15,10 +15,12 @@
 
 namespace torgal::test {
 
-// A renderer of `pages` pages that writes "Страница n" and a frame on each.
+// A renderer of `pages` pages that writes "Страница n" (and the stamp, when set) and a frame on
+// each.
 class PagesRenderer : public Renderer {
 public:
     int pages = 1;
+    QString stamp;
     struct Draw {
         int page;
         bool preview;
@@ -37,6 +39,8 @@ public:
         t.canvas.setPen(0);
         t.canvas.rectangle(t.pageWidth / 10, t.pageHeight / 10, t.pageWidth * 9 / 10, t.pageHeight * 9 / 10);
         t.canvas.textOut(t.pageWidth / 5, t.pageHeight / 5, QStringLiteral("Страница %1").arg(page));
+        if (!stamp.isEmpty())
+            t.canvas.textOut(t.pageWidth / 5, t.pageHeight / 3, stamp);
         if (!t.preview) {
             t.yield();
             if (onPrintedPage)
