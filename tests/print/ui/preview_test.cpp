@@ -524,3 +524,29 @@ TEST_F(PrintHouseTest, ParamsComeFromTheDialogAndTheLogicalPageIsReadOnce) {
 
 } // namespace
 } // namespace torgal
+
+namespace torgal {
+namespace {
+
+// Printing from the modal preview: the abort window must not be blocked by the preview.
+TEST_F(PrintHouseTest, AbortWindowWorksOverTheModalPreview) {
+    doc.pages.pages = 3;
+    doc.pages.onPrintedPage = [this](int page) {
+        if (page == 1)
+            QTest::mouseClick(house->abortWindow().findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    };
+    {
+        ModalSteps steps;
+        steps.then<TFormPrev>([](TFormPrev* w) {
+            w->SpeedButton3Click();
+            w->reject();
+        });
+        house->preview(ReportKind::Sheet);
+    }
+    EXPECT_EQ(dialogs.script.texts(), QStringList(printFailedText()));
+    ASSERT_EQ(printer->jobs.size(), 1u);
+    EXPECT_EQ(printer->jobs[0]->sheets().size(), 1u);
+}
+
+} // namespace
+} // namespace torgal
