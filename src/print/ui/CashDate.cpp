@@ -40,6 +40,7 @@ TForm7::TForm7(Services& services, QWidget* parent)
     ui->Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,-]*")), ui->Edit2));
     for (QLineEdit* e : {ui->Edit2, ui->Edit3, ui->Edit4, ui->Edit5})
         e->installEventFilter(this);
+    ui->MaskEdit1->installEventFilter(this);
 
     connect(ui->ComboBox2, &QComboBox::activated, this, [this](int index) {
         surnames_.select(index);
@@ -208,6 +209,11 @@ bool TForm7::eventFilter(QObject* watched, QEvent* event) {
             return !keyAllowed(key, u"");
         if (watched == ui->Edit2)
             return !keyAllowed(key, u",-");
+        if (watched == ui->MaskEdit1 && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            // Tab goes to the next field, as from any other field, not to the date's next part.
+            focusNextPrevChild(key->key() == Qt::Key_Tab);
+            return true;
+        }
         if (watched == ui->Edit5 && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
             // Enter ends the new surname, it does not close the dialog.
             Edit5Exit();

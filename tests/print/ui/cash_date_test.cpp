@@ -9,6 +9,7 @@
 #include "support/scripted_services.h"
 #include "support/widgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -288,6 +289,21 @@ TEST_F(PrintParamsDialog, CallerRestrictionsAreUndoneAtClose) {
             EXPECT_TRUE(child<QWidget>(&dlg, name)->isEnabled()) << name;
         EXPECT_TRUE(child<QPushButton>(&dlg, "Button3")->isHidden());
     }
+}
+
+// Tab leaves the date for the next field instead of walking through the date's parts.
+TEST_F(PrintParamsDialog, TabMovesFromFieldToField) {
+    TForm7 dlg(s.services);
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    auto* date = child<QDateEdit>(&dlg, "MaskEdit1");
+    EXPECT_TRUE(date->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_TRUE(child<QComboBox>(&dlg, "ComboBox1")->hasFocus());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(date->hasFocus());
+    dlg.reject();
 }
 
 TEST_F(PrintParamsDialog, AutosaveStopsWhileShownAndPriceTagOptionsOpen) {

@@ -522,12 +522,6 @@ TEST_F(PrintHouseTest, ParamsComeFromTheDialogAndTheLogicalPageIsReadOnce) {
     EXPECT_EQ(first.logicalPage(), (PageGeometry{4800, 6600, 600}));
 }
 
-} // namespace
-} // namespace torgal
-
-namespace torgal {
-namespace {
-
 // Printing from the modal preview: the abort window must not be blocked by the preview.
 TEST_F(PrintHouseTest, AbortWindowWorksOverTheModalPreview) {
     doc.pages.pages = 3;
