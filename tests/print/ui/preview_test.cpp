@@ -383,6 +383,28 @@ TEST_F(Preview, DataAcceptedRetakesTheSnapshotAndCancelGoesToPageOne) {
     w.reject();
 }
 
+// A document that shrank while the parameters were changed shows its new last page, not a blank
+// page behind its end.
+TEST_F(Preview, DataAcceptedKeepsTheCurrentPageWithinTheNewCount) {
+    TFormPrev& w = show(ReportKind::TransitionWaybill, 3);
+    w.SpeedButton2Click();
+    w.SpeedButton2Click();
+    ASSERT_EQ(label(), "Страница: 3 из 3");
+    {
+        ModalSteps steps;
+        steps.then<TForm7>([this](TForm7* d) {
+            doc.pages.pages = 2;
+            QTest::mouseClick(child<QPushButton>(d, "Button1"), Qt::LeftButton);
+        });
+        w.SpeedButton4Click();
+    }
+    EXPECT_EQ(label(), "Страница: 2 из 2");
+    EXPECT_EQ(doc.pages.draws.back().page, 2);
+    EXPECT_TRUE(button("SpeedButton1")->isEnabled());
+    EXPECT_FALSE(button("SpeedButton2")->isEnabled());
+    w.reject();
+}
+
 TEST_F(Preview, PriceTagOptionsRedrawFromPageOneWithinTheNewCount) {
     TFormPrev& w = show(ReportKind::PriceTags, 4);
     w.SpeedButton2Click();
