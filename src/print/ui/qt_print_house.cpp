@@ -91,6 +91,8 @@ void QtPrintHouse::runJob(ReportKind kind, std::unique_ptr<PrintJob> job) {
 }
 
 void QtPrintHouse::print(ReportKind kind) {
+    if (job_)
+        return; // F6 again while a document prints: the running job goes on alone
     if (!printer_->installed()) {
         offerPdf(kind);
         return;

@@ -501,6 +501,21 @@ TEST_F(PrintHouseTest, AbortButtonStopsTheJobWithTheWarning) {
     EXPECT_FALSE(house->abortWindow().isVisible());
 }
 
+// F6 pressed again while the document prints starts no second job inside the first, and the
+// first can still be stopped.
+TEST_F(PrintHouseTest, PrintWhilePrintingStartsNoSecondJob) {
+    doc.pages.pages = 3;
+    doc.pages.onPrintedPage = [this](int page) {
+        if (page == 1)
+            house->print(ReportKind::Sheet);
+        if (page == 2)
+            QTest::mouseClick(house->abortWindow().findChild<QPushButton*>("Button1"), Qt::LeftButton);
+    };
+    house->print(ReportKind::Sheet);
+    EXPECT_EQ(printer->jobs.size(), 1u);
+    EXPECT_EQ(dialogs.script.texts(), QStringList(printFailedText()));
+}
+
 TEST_F(PrintHouseTest, FailuresEndWithThePrintFailedWarning) {
     doc.pages.pages = 3;
     printer->failToBegin = true;
