@@ -19,7 +19,6 @@
 #include "platform/tray_icon.h"
 #include "print/ui/qt_print_house.h"
 #include "print/ui/qt_printer.h"
-#include "sheet/journal.h"
 #include "sheet/ui/Torg5.h"
 
 #include <QApplication>
@@ -138,17 +137,14 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
             dialogs.error(messageWithDetail(failure, detail));
             return 0;
         }
-        // The printing house outlives the main window, which hands it its autosave switch; the print
-        // dispatcher logs into the main window's journal.
+        // The printing house outlives the main window, which hands it its autosave switch and the
+        // journal its print dispatcher logs into.
         QtPrintHouse printHouse(services, std::make_unique<QtPrinterAccess>());
         std::unique_ptr<TForm1> main;
         if (!guarded(dialogs,
                      [&] { main = std::make_unique<TForm1>(services, tables, *wait, AppWindows::make, &printHouse); }))
             return 0;
         printHouse.setParent(main.get());
-        printHouse.dispatcher().setLogger([&services, form = main.get()](const JournalEvent& event) {
-            guarded(services.dialogs, [&] { LogEvent(services, form->eventOptions(), event); });
-        });
         if (!hooks.dialogs)
             qtDialogs.setParent(main.get());
 
@@ -167,7 +163,6 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
         const int code = app.exec();
 
         // 10. Teardown: the main window (and its tray icon), the font, the base name.
-        printHouse.dispatcher().setLogger({});
         main.reset();
         locations.clearBase();
         return code;
