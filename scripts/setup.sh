@@ -8,7 +8,8 @@ packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-translation
           fonts-liberation2 fonts-dejavu-core libsodium-dev pxlib-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev python3 python3-dbfread xvfb xauth imagemagick poppler-utils
-               clang-14 libclang-rt-14-dev clang-format)
+               clang-14 libclang-rt-14-dev clang-format
+               cups printer-driver-cups-pdf)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libshp-dev)

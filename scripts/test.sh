@@ -6,4 +6,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh --test
 scripts/build.sh -DTORGAL_BUILD_TESTS=ON "$@"
 export QT_QPA_PLATFORM=offscreen
+# A private CUPS with a PDF printer as the default for the printing tests, stopped when the run ends.
+cups_env=$(scripts/cups.sh start || true)
+if [[ -n $cups_env ]]; then
+    eval "$cups_env"
+    trap 'scripts/cups.sh stop' EXIT
+fi
 ctest --test-dir "${TORGAL_BUILD_DIR:-build}" --output-on-failure -j"$(nproc)" --timeout 300

@@ -15,6 +15,7 @@
 //
 // Window-free: the waybill window (waybill/ui/waybill.h) is a view of one Waybill object.
 
+#include "data/party_list.h"
 #include "data/string_grid.h"
 
 #include <QDate>
@@ -83,48 +84,8 @@ QString WaybillTotal(const StringGrid& lines);
 // is converted before any is written, so a ConversionError leaves the sheet as it was.
 void PostWaybill(StringGrid& sheet, WaybillKind kind, const StringGrid& lastLines);
 
-// One party list (senders or addressees): the entries in list order, the chosen entry, and the
-// party text that the signature lines and the documents show. The text is normally the chosen
-// entry; while the seller types a new entry it follows the typed text.
-class WaybillParty {
-public:
-    WaybillParty(QString table, QString field);
-    static WaybillParty senders();    // spr7.dbf, field Out
-    static WaybillParty addressees(); // spr8.dbf, field In
-
-    const QStringList& entries() const { return entries_; }
-    int selected() const { return selected_; } // -1: none
-    // The chosen entry's text, empty when none is chosen: what the drop-down list shows.
-    QString listText() const;
-    const QString& text() const { return text_; }
-
-    // Chooses entry `index` (-1 or an index outside the list: none); the text follows.
-    void select(int index);
-    // Chooses the last entry equal to `value`; none when no entry equals it.
-    void selectText(const QString& value);
-    // The text being typed for a new entry.
-    void setText(const QString& typed) { text_ = typed; }
-    // Ends the typing of a new entry: when no entry equals `typed` exactly (an empty text too),
-    // it is appended and chosen and true is returned; otherwise nothing changes but the text.
-    bool add(const QString& typed);
-    // Deletes the chosen entry; afterwards none is chosen and the text is empty. False when none
-    // was chosen.
-    bool removeSelected();
-
-    // Reads the entries from the table in the program directory, in record order; a missing
-    // table gives an empty list. Throws TableError for a table that cannot be read.
-    void load(const Locations& locations);
-    // Makes the table hold exactly the entries, in list order (entries longer than the field
-    // are cut to it). Throws TableError.
-    void save(const Locations& locations) const;
-
-private:
-    QString table_;
-    QString field_;
-    QStringList entries_;
-    int selected_ = -1;
-    QString text_;
-};
+// The party lists are the program-wide name lists of data/party_list.h.
+using WaybillParty = PartyList;
 
 // What the waybill window shows and keeps between openings of one program run.
 class Waybill {

@@ -17,6 +17,8 @@
 #include "platform/qt_dialogs.h"
 #include "platform/resources.h"
 #include "platform/tray_icon.h"
+#include "print/ui/qt_print_house.h"
+#include "print/ui/qt_printer.h"
 #include "sheet/ui/Torg5.h"
 
 #include <QApplication>
@@ -135,9 +137,14 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
             dialogs.error(messageWithDetail(failure, detail));
             return 0;
         }
+        // The printing house outlives the main window, which hands it its autosave switch and the
+        // journal its print dispatcher logs into.
+        QtPrintHouse printHouse(services, std::make_unique<QtPrinterAccess>());
         std::unique_ptr<TForm1> main;
-        if (!guarded(dialogs, [&] { main = std::make_unique<TForm1>(services, tables, *wait, AppWindows::make); }))
+        if (!guarded(dialogs,
+                     [&] { main = std::make_unique<TForm1>(services, tables, *wait, AppWindows::make, &printHouse); }))
             return 0;
+        printHouse.setParent(main.get());
         if (!hooks.dialogs)
             qtDialogs.setParent(main.get());
 

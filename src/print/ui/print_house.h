@@ -48,6 +48,11 @@ public:
     // While the print parameters dialog or the preview is open the stock sheet's autosave is
     // stopped: the main window sets this (false: stop, true: run again).
     virtual void setAutosaveSwitch(std::function<void(bool run)> autosave) = 0;
+
+    // Whether a print job runs (the main window's Esc asks to stop it), and stopping it: true when
+    // the job is then aborted.
+    virtual bool printing() const { return false; }
+    virtual bool abortPrinting() { return false; }
 };
 
 } // namespace torgal

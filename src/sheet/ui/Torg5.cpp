@@ -674,6 +674,14 @@ void TForm1::N28Click() {
 // ---------------------------------------------------------------- leaving
 
 void TForm1::NExitClick() {
+    if (printHouse_ && printHouse_->printing()) {
+        // A document is printing: Esc offers to stop it and does nothing else.
+        QGuiApplication::restoreOverrideCursor();
+        if (services_.dialogs.confirm(QStringLiteral("Вы действительно хотите остановить печать?")) &&
+            printHouse_->abortPrinting())
+            services_.dialogs.error(QStringLiteral("Печать остановлена!"));
+        return;
+    }
     guarded(services_.dialogs, [&] {
         const int row = grid_.row();
         const bool editing = view_->isEditing();
