@@ -105,8 +105,8 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
     c.textOut(L + (PW - Rm - L - c.textWidth(title)) / 2, 4 * u, title);
 
     static const std::array<QString, 5> headings = {QStringLiteral("№ п/п"), QStringLiteral("Наименование"),
-                                                     QStringLiteral("Количество"), QStringLiteral("Цена"),
-                                                     QStringLiteral("Сумма")};
+                                                    QStringLiteral("Количество"), QStringLiteral("Цена"),
+                                                    QStringLiteral("Сумма")};
     const int headingY = 6 * u + (2 * u - u) / 2;
     int x = L;
     for (int i = 0; i < 5; ++i) {

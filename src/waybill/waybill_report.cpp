@@ -115,8 +115,8 @@ void SaveReport(QIODevice& device, const QString& name, const WaybillPageValues&
     auto flush = [&] { out.append(rec.data(), kRecordSize); };
 
     putField(rec, 0, QString::number(rows));
-    for (const QString& text : {page.sender, page.addressee, page.baseName, page.title, page.number, page.total,
-                                page.date, page.day}) {
+    for (const QString& text :
+         {page.sender, page.addressee, page.baseName, page.title, page.number, page.total, page.date, page.day}) {
         putField(rec, 1, text);
         flush();
     }
@@ -188,40 +188,68 @@ QByteArray waybillHtml(const WaybillPageValues& page) {
     const QString T = e(page.title), N = e(page.number), D = e(page.date), W = e(page.day), B = e(page.baseName);
     const QString S = e(page.sender), A = e(page.addressee);
     QStringList l;
-    l << "<html>" << "<head>" << "<title>" + T + "</title>" << "</head>" << "<body>";
-    l << "<table width=\"100%\">" << "<tr>"
-      << "<td><b><p align=\"right\"><font size=\"2\">" + B + "</font></p></b></td>" << "</tr>" << "</table>";
-    l << "<table width=\"100%\">" << "<tr>" << "<td><b><font size=\"2\">Отправитель: " + S + "</font></b></td>"
-      << "</tr>" << "<tr>" << "<td><b><font size=\"2\">Получатель: " + A + "</font></b></td>" << "</tr>"
-      << "</table>" << "<br>";
-    l << "<table width=\"100%\">" << "<tr>"
+    l << "<html>"
+      << "<head>"
+      << "<title>" + T + "</title>"
+      << "</head>"
+      << "<body>";
+    l << "<table width=\"100%\">"
+      << "<tr>"
+      << "<td><b><p align=\"right\"><font size=\"2\">" + B + "</font></p></b></td>"
+      << "</tr>"
+      << "</table>";
+    l << "<table width=\"100%\">"
+      << "<tr>"
+      << "<td><b><font size=\"2\">Отправитель: " + S + "</font></b></td>"
+      << "</tr>"
+      << "<tr>"
+      << "<td><b><font size=\"2\">Получатель: " + A + "</font></b></td>"
+      << "</tr>"
+      << "</table>"
+      << "<br>";
+    l << "<table width=\"100%\">"
+      << "<tr>"
       << "<td><b><font size=\"2\"><center>" + T + " " + N + " " + e(wbtext::From) + " " + D + ", " + W +
              "</center></font></b></td>"
-      << "</tr>" << "</table>" << "<br>";
-    l << "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">" << "<tr>"
+      << "</tr>"
+      << "</table>"
+      << "<br>";
+    l << "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">"
+      << "<tr>"
       << "<td width=\"5%\" height=\"30\"><b><font size=\"1\"><center>№ п/п</center></font></b></td>"
       << "<td width=\"60%\" ><b><font size=\"1\"><center>Наименование</center></font></b></td>"
       << "<td width=\"10%\" ><b><font size=\"1\"><center>Количество</center></font></b></td>"
       << "<td width=\"10%\" ><b><font size=\"1\"><center>Цена</center></font></b></td>"
-      << "<td width=\"10%\" ><b><font size=\"1\"><center>Сумма</center></font></b></td>" << "</tr>";
+      << "<td width=\"10%\" ><b><font size=\"1\"><center>Сумма</center></font></b></td>"
+      << "</tr>";
     const StringGrid& grid = *page.lines;
     for (int i = 1; i < grid.rowCount(); ++i) {
-        l << "<tr>" << "<td height=\"15\"><font size=\"1\">" + QString::number(i) + "</font></td>"
+        l << "<tr>"
+          << "<td height=\"15\"><font size=\"1\">" + QString::number(i) + "</font></td>"
           << "<td ><p style=\"text-indent: 10\"><font size=\"1\">" + e(grid.cell(wbcol::Name, i)) + "</font></p></td>";
         for (int c : {wbcol::Quantity, wbcol::Price, wbcol::Sum})
             l << "<td><p align=\"right\"><font size=\"1\">" + e(grid.cell(c, i)) + "</font></p></td>";
         l << "</tr>";
     }
-    l << "<tr>" << "<td ><b><font size=\"1\">-</font></b></td>"
+    l << "<tr>"
+      << "<td ><b><font size=\"1\">-</font></b></td>"
       << "<td><b><p style=\"text-indent: 10\"><font size=\"1\">Итого:</font></p></b></td>"
       << "<td colspan=\"3\" ><p align=\"right\"><b><font size=\"1\">" + e(page.total) + "</font></p></b></td>"
-      << "</tr>" << "</table>" << "<br>";
-    l << "<table width=\"100%\">" << "<tr>"
+      << "</tr>"
+      << "</table>"
+      << "<br>";
+    l << "<table width=\"100%\">"
+      << "<tr>"
       << "<td width=\"55%\"><b><font size=\"2\">" + e(wbtext::Director) + " " + S + "</font></b></td>"
-      << "<td width=\"45%\"><b><font size=\"2\">" + e(wbtext::Accountant) + " " + S + "</font></b></td>" << "</tr>"
-      << "<tr>" << "<td><b><font size=\"2\">" + e(wbtext::Received) + " " + A + "</font></b></td>"
-      << "<td><b><font size=\"2\">" + e(wbtext::Released) + " " + S + "</font></b></td>" << "</tr>" << "</table>";
-    l << "</body>" << "</html>";
+      << "<td width=\"45%\"><b><font size=\"2\">" + e(wbtext::Accountant) + " " + S + "</font></b></td>"
+      << "</tr>"
+      << "<tr>"
+      << "<td><b><font size=\"2\">" + e(wbtext::Received) + " " + A + "</font></b></td>"
+      << "<td><b><font size=\"2\">" + e(wbtext::Released) + " " + S + "</font></b></td>"
+      << "</tr>"
+      << "</table>";
+    l << "</body>"
+      << "</html>";
 
     QByteArray out;
     for (const QString& line : l) {

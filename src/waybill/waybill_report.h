@@ -51,7 +51,7 @@ struct WaybillPageValues {
 struct WaybillReport {
     WaybillReport(); // an empty waybill with the shape of the window's line grids
 
-    StringGrid lines; // same columns and widths as the page's grid; rows 1 .. R-1 are the lines
+    StringGrid lines;  // same columns and widths as the page's grid; rows 1 .. R-1 are the lines
     QString sender;    // at most 50 characters
     QString addressee; // 50
     QString baseName;  // 50

@@ -64,7 +64,7 @@ TEST(WaybillRenderer, WithUnitFiftyAndHeight3300TheFirstPageHoldsRows1To53) {
     const auto rows = nameRows(c);
     ASSERT_EQ(rows.size(), 53u);
     EXPECT_EQ(rows.begin()->first, 1);
-    EXPECT_EQ(rows.at(1), 401);         // the first row's top is 8u, its text one unit below
+    EXPECT_EQ(rows.at(1), 401); // the first row's top is 8u, its text one unit below
     EXPECT_EQ(rows.at(53), 400 + 52 * 50 + 1);
     EXPECT_EQ(c.findText(wbtext::Total), nullptr);
 

@@ -81,8 +81,8 @@ TEST(WaybillReportFile, ThreeLinesMakeElevenRecordsWithTheRowCountRepeatedInTheH
     ASSERT_EQ(file.size(), 1089);
     EXPECT_EQ(fieldOf(file, 1, 0), "4");
     // The header records set only F2; F1 stays the row count, F3..F5 stay empty (zero bytes).
-    const QStringList header = {"ООО \"Ромашка\"", "ИП Петров", "Киоск", "Приходная накладная №", "17",
-                                "133,00", "08.12.2026", "Вторник"};
+    const QStringList header = {"ООО \"Ромашка\"", "ИП Петров",  "Киоск",  "Приходная накладная №", "17",
+                                "133,00",          "08.12.2026", "Вторник"};
     for (int rec = 1; rec <= 8; ++rec) {
         SCOPED_TRACE(rec);
         EXPECT_EQ(fieldOf(file, rec, 0), "4");
@@ -96,7 +96,8 @@ TEST(WaybillReportFile, ThreeLinesMakeElevenRecordsWithTheRowCountRepeatedInTheH
 
 TEST(WaybillReportFile, AShorterStringLeavesThePreviousRecordsBytesBehindIt) {
     // The older program's writer reuses one record buffer; its files carry these stale bytes.
-    const StringGrid grid = pageGrid({{"1", "Длинное название", "10", "1,00", "10,00"}, {"2", "Сыр", "1", "2,00", "2,00"}});
+    const StringGrid grid =
+        pageGrid({{"1", "Длинное название", "10", "1,00", "10,00"}, {"2", "Сыр", "1", "2,00", "2,00"}});
     const QByteArray file = saved(pageOf(grid));
     const int rec10 = 9 * kRecord;
     EXPECT_EQ(file[rec10 + 11], char(3));
@@ -271,41 +272,72 @@ TEST(WaybillHtml, ThePageHasTheExactLinesWithPositionsAsLineNumbers) {
     page.total = QStringLiteral("59,00");
     const QByteArray html = waybillHtml(page);
     const QStringList expected = {
-        "<html>", "<head>", "<title>Приходная накладная №</title>", "</head>", "<body>",
-        "<table width=\"100%\">", "<tr>", "<td><b><p align=\"right\"><font size=\"2\">Киоск</font></p></b></td>",
-        "</tr>", "</table>",
-        "<table width=\"100%\">", "<tr>",
-        "<td><b><font size=\"2\">Отправитель: ООО &quot;Ромашка&quot;</font></b></td>", "</tr>", "<tr>",
-        "<td><b><font size=\"2\">Получатель: ИП Петров</font></b></td>", "</tr>", "</table>", "<br>",
-        "<table width=\"100%\">", "<tr>",
+        "<html>",
+        "<head>",
+        "<title>Приходная накладная №</title>",
+        "</head>",
+        "<body>",
+        "<table width=\"100%\">",
+        "<tr>",
+        "<td><b><p align=\"right\"><font size=\"2\">Киоск</font></p></b></td>",
+        "</tr>",
+        "</table>",
+        "<table width=\"100%\">",
+        "<tr>",
+        "<td><b><font size=\"2\">Отправитель: ООО &quot;Ромашка&quot;</font></b></td>",
+        "</tr>",
+        "<tr>",
+        "<td><b><font size=\"2\">Получатель: ИП Петров</font></b></td>",
+        "</tr>",
+        "</table>",
+        "<br>",
+        "<table width=\"100%\">",
+        "<tr>",
         "<td><b><font size=\"2\"><center>Приходная накладная № 17 от 08.12.2026, Вторник</center></font></b></td>",
-        "</tr>", "</table>", "<br>",
-        "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">", "<tr>",
+        "</tr>",
+        "</table>",
+        "<br>",
+        "<table border=\"1\" width=\"100%\" cellspacing=\"0\" cellpadding=\"0\">",
+        "<tr>",
         "<td width=\"5%\" height=\"30\"><b><font size=\"1\"><center>№ п/п</center></font></b></td>",
         "<td width=\"60%\" ><b><font size=\"1\"><center>Наименование</center></font></b></td>",
         "<td width=\"10%\" ><b><font size=\"1\"><center>Количество</center></font></b></td>",
         "<td width=\"10%\" ><b><font size=\"1\"><center>Цена</center></font></b></td>",
-        "<td width=\"10%\" ><b><font size=\"1\"><center>Сумма</center></font></b></td>", "</tr>",
-        "<tr>", "<td height=\"15\"><font size=\"1\">1</font></td>",
+        "<td width=\"10%\" ><b><font size=\"1\"><center>Сумма</center></font></b></td>",
+        "</tr>",
+        "<tr>",
+        "<td height=\"15\"><font size=\"1\">1</font></td>",
         "<td ><p style=\"text-indent: 10\"><font size=\"1\">Хлеб</font></p></td>",
         "<td><p align=\"right\"><font size=\"1\">2</font></p></td>",
         "<td><p align=\"right\"><font size=\"1\">25,00</font></p></td>",
-        "<td><p align=\"right\"><font size=\"1\">50,00</font></p></td>", "</tr>",
-        "<tr>", "<td height=\"15\"><font size=\"1\">2</font></td>",
+        "<td><p align=\"right\"><font size=\"1\">50,00</font></p></td>",
+        "</tr>",
+        "<tr>",
+        "<td height=\"15\"><font size=\"1\">2</font></td>",
         "<td ><p style=\"text-indent: 10\"><font size=\"1\">Соль</font></p></td>",
         "<td><p align=\"right\"><font size=\"1\">1</font></p></td>",
         "<td><p align=\"right\"><font size=\"1\">9,00</font></p></td>",
-        "<td><p align=\"right\"><font size=\"1\">9,00</font></p></td>", "</tr>",
-        "<tr>", "<td ><b><font size=\"1\">-</font></b></td>",
+        "<td><p align=\"right\"><font size=\"1\">9,00</font></p></td>",
+        "</tr>",
+        "<tr>",
+        "<td ><b><font size=\"1\">-</font></b></td>",
         "<td><b><p style=\"text-indent: 10\"><font size=\"1\">Итого:</font></p></b></td>",
-        "<td colspan=\"3\" ><p align=\"right\"><b><font size=\"1\">59,00</font></p></b></td>", "</tr>", "</table>",
+        "<td colspan=\"3\" ><p align=\"right\"><b><font size=\"1\">59,00</font></p></b></td>",
+        "</tr>",
+        "</table>",
         "<br>",
-        "<table width=\"100%\">", "<tr>",
+        "<table width=\"100%\">",
+        "<tr>",
         "<td width=\"55%\"><b><font size=\"2\">Директор: ООО &quot;Ромашка&quot;</font></b></td>",
-        "<td width=\"45%\"><b><font size=\"2\">Гл. булхгалтер: ООО &quot;Ромашка&quot;</font></b></td>", "</tr>",
-        "<tr>", "<td><b><font size=\"2\">Получил: ИП Петров</font></b></td>",
-        "<td><b><font size=\"2\">Отпустил: ООО &quot;Ромашка&quot;</font></b></td>", "</tr>", "</table>",
-        "</body>", "</html>"};
+        "<td width=\"45%\"><b><font size=\"2\">Гл. булхгалтер: ООО &quot;Ромашка&quot;</font></b></td>",
+        "</tr>",
+        "<tr>",
+        "<td><b><font size=\"2\">Получил: ИП Петров</font></b></td>",
+        "<td><b><font size=\"2\">Отпустил: ООО &quot;Ромашка&quot;</font></b></td>",
+        "</tr>",
+        "</table>",
+        "</body>",
+        "</html>"};
     EXPECT_EQ(html, cp1251::encode(expected.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
 }
 

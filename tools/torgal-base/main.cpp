@@ -3,18 +3,24 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+//   torgal-base pdf REPORT.wrp OUT.pdf   draws a waybill report file into a PDF file
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "pdf_waybill.h"
+#include "platform/fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 
 using namespace torgal;
 
@@ -25,7 +31,8 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
+               "  torgal-base pdf ОТЧЕТ.wrp ФАЙЛ.pdf      нарисовать накладную из файла отчета в PDF\n",
                stderr);
     return 2;
 }
@@ -80,8 +87,19 @@ int dump(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Drawing pages needs Qt's GUI side; without a display it draws offscreen.
+    const bool drawing = argc > 1 && std::strcmp(argv[1], "pdf") == 0;
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> app;
+    if (drawing) {
+        app = std::make_unique<QGuiApplication>(argc, argv);
+        installFontSubstitutes();
+    } else {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    }
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString cmd = args[0];
@@ -101,6 +119,10 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
+        if (cmd == "pdf" && args.size() == 3 && isWaybillReportFile(args[1])) {
+            pdfWaybill(args[1], args[2]);
+            return 0;
+        }
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;

@@ -126,8 +126,8 @@ public:
     void AddClick(Party party, int page);    // "Добавить в список"
     void RemoveClick(Party party, int page); // "Удалить из списка"
     void ChooseEntry(Party party, int page, int index); // an entry picked in a list
-    void NPrintClick();                      // "Печать" (F6): the shown page's snapshot and the preview
-    void NHtmlClick();                       // "Сохранить в HTML"
+    void NPrintClick(); // "Печать" (F6): the shown page's snapshot and the preview
+    void NHtmlClick();  // "Сохранить в HTML"
 
     // What the documents of the shown page take (printing and HTML pages).
     int shownPage() const; // 0 the last waybill, 1 the whole shift

@@ -88,9 +88,9 @@ TEST_F(WaybillDocuments, F6PreviewsTheShownPageAsKind3OrKind2) {
     EXPECT_EQ(w.report().sender, "Ромашка");
     EXPECT_EQ(w.report().day, "Среда");
     EXPECT_EQ(house.lastPageCount, 1);
-    EXPECT_NE(house.lastPreview.findText(
-                  QStringLiteral("Приходная накладная № 5 от %1, Среда").arg(w.waybill().dateText())),
-              nullptr);
+    EXPECT_NE(
+        house.lastPreview.findText(QStringLiteral("Приходная накладная № 5 от %1, Среда").arg(w.waybill().dateText())),
+        nullptr);
 
     w.NTypeClick();
     ASSERT_EQ(w.shownPage(), 1);
