@@ -2,6 +2,7 @@
 
 #include "data/atomic_file.h"
 #include "data/codec.h"
+#include "data/decimal.h"
 #include "data/errors.h"
 #include "waybill/waybill.h"
 
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace torgal {
 
@@ -114,7 +116,7 @@ void SaveReport(QIODevice& device, const QString& name, const WaybillPageValues&
     Record rec{};
     auto flush = [&] { out.append(rec.data(), kRecordSize); };
 
-    putField(rec, 0, QString::number(rows));
+    putField(rec, 0, fmt::integer(rows));
     for (const QString& text :
          {page.sender, page.addressee, page.baseName, page.title, page.number, page.total, page.date, page.day}) {
         putField(rec, 1, text);
@@ -144,9 +146,8 @@ void OpenReport(QIODevice& device, const QString& name, WaybillReport& report) {
         reader.next(i == 0 ? kHeaderRecords : kHeaderRecords + rows - 1);
         if (i == 0) {
             const QString count = reader.field(0);
-            bool ok = false;
-            rows = count.trimmed().toInt(&ok);
-            if (!ok || rows < 1)
+            const bool ok = fmt::tryToInteger(count, rows);
+            if (!ok || rows < 1 || rows > std::numeric_limits<int>::max())
                 throw FileError(
                     QStringLiteral("Файл отчета \"%1\" поврежден: число строк \"%2\" не является целым числом от 1")
                         .arg(name, count));
