@@ -225,16 +225,22 @@ TEST(WaybillRenderer, PrintingKeepsTheSelectedPagesWithTheirOwnNumbersAndNoWhite
     wb.print(job, PageSelection{true, QStringLiteral("1,3")});
     EXPECT_TRUE(job.ended());
     EXPECT_EQ(job.sheets().size(), 2u);
+    // Each sheet carries its own page: its number and its rows.
     QStringList numbers;
+    QList<int> firstRows;
     int whites = 0;
-    for (const auto& sheet : job.sheets())
+    for (const auto& sheet : job.sheets()) {
         for (const CanvasOp& o : sheet->ops()) {
             if (o.kind == CanvasOp::Text && o.text.startsWith(QStringLiteral("- ")))
                 numbers << o.text;
             if (o.kind == CanvasOp::Rectangle && o.pen == 0xFFFFFF)
                 ++whites;
         }
+        const auto rows = nameRows(*sheet);
+        firstRows << (rows.empty() ? 0 : rows.begin()->first);
+    }
     EXPECT_EQ(numbers, (QStringList{"- 1 -", "- 3 -"}));
+    EXPECT_EQ(firstRows, (QList<int>{1, 107}));
     EXPECT_EQ(whites, 0);
 }
 
