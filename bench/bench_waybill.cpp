@@ -1,15 +1,21 @@
 // Speed of the waybill's documents on a waybill of 10,000 lines:
 // - one preview page (pagination of the whole waybill, then one page drawn): the first, a middle
-//   and the last page; the target is under 50 ms each;
+//   and the last page, on a canvas that draws nothing (the renderer's own work) and on the Qt
+//   canvas over a preview image (what the seller waits for); the target is under 50 ms each;
 // - the .wrp report file saved (to memory and to a file, replaced safely) and opened again; the
 //   target is under 100 ms each.
+#include "platform/fonts.h"
 #include "print/canvas.h"
 #include "print/renderer.h"
+#include "print/ui/qpainter_canvas.h"
 #include "waybill/PrintWb.h"
 #include "waybill/waybill.h"
 #include "waybill/waybill_report.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -82,6 +88,28 @@ void BM_PreviewPage(benchmark::State& state) {
 }
 BENCHMARK(BM_PreviewPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
+// The same on the preview image: the page mapped onto an image of about a screen's height.
+void BM_PreviewPageOnImage(benchmark::State& state) {
+    const StringGrid g = bigGrid();
+    WaybillReport report;
+    SetReport(report, pageOf(g));
+    WaybillRenderer renderer(report, [] { return PrintParams{}; });
+    QImage image(730, 1000, QImage::Format_RGB32);
+    int pages = 0;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        QPainterCanvas::mapPage(painter, image, kFallbackPage.width, kFallbackPage.height);
+        QPainterCanvas canvas(painter, QPainterCanvas::kScreenPixelsPerInch);
+        const RenderTarget target = previewTarget(canvas, kFallbackPage);
+        if (pages == 0)
+            pages = renderer.paginate(target);
+        const int page = state.range(0) == 0 ? 1 : state.range(0) == 1 ? pages / 2 : pages;
+        benchmark::DoNotOptimize(renderer.previewPage(target, page));
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_PreviewPageOnImage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
 void BM_SaveReportToMemory(benchmark::State& state) {
     const StringGrid g = bigGrid();
     const WaybillPageValues page = pageOf(g);
@@ -119,4 +147,13 @@ BENCHMARK(BM_OpenReport)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    installFontSubstitutes();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
