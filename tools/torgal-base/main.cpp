@@ -3,13 +3,13 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
-//   torgal-base pdf REPORT.wrp OUT.pdf   draws a waybill report file into a PDF file
+//   torgal-base pdf … / html …           documents without a display (documents.h)
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
-#include "pdf_waybill.h"
+#include "documents.h"
 #include "platform/fonts.h"
 
 #include <QCoreApplication>
@@ -19,8 +19,8 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string_view>
 
 using namespace torgal;
 
@@ -31,9 +31,10 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
-               "  torgal-base pdf ОТЧЕТ.wrp ФАЙЛ.pdf      нарисовать накладную из файла отчета в PDF\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
                stderr);
+    for (const QString& line : tool::documentUsage())
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;
 }
 
@@ -86,19 +87,22 @@ int dump(const QString& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // Drawing pages needs Qt's GUI side; without a display it draws offscreen.
-    const bool drawing = argc > 1 && std::strcmp(argv[1], "pdf") == 0;
-    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+// Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
+// there is no display.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    const bool drawing = argc > 1 && std::string_view(argv[1]) == "pdf";
+    if (!drawing)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
         qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app;
-    if (drawing) {
-        app = std::make_unique<QGuiApplication>(argc, argv);
-        installFontSubstitutes();
-    } else {
-        app = std::make_unique<QCoreApplication>(argc, argv);
-    }
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    installFontSubstitutes();
+    return app;
+}
+
+int main(int argc, char** argv) {
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
@@ -119,10 +123,17 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
-        if (cmd == "pdf" && args.size() == 3 && isWaybillReportFile(args[1])) {
-            pdfWaybill(args[1], args[2]);
+        if (cmd == "pdf") {
+            tool::pdfCommand(args.mid(1));
             return 0;
         }
+        if (cmd == "html") {
+            tool::htmlCommand(args.mid(1));
+            return 0;
+        }
+    } catch (const tool::UsageError& e) {
+        std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
+        return usage();
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;

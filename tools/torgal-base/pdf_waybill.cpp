@@ -1,28 +1,42 @@
-#include "pdf_waybill.h"
+// The waybill's report file in torgal-base: a saved .wrp drawn by the waybill renderer, with the
+// margins of the program's print parameters (its Torg.ini), on the fallback page.
+
+#include "documents.h"
 
 #include "data/clock.h"
 #include "data/locations.h"
-#include "print/print_params.h"
-#include "print/ui/qt_printer.h"
 #include "waybill/PrintWb.h"
 #include "waybill/waybill_report.h"
 
-#include <QFileInfo>
+namespace torgal::tool {
 
-namespace torgal {
+namespace {
 
-bool isWaybillReportFile(const QString& path) {
-    return QFileInfo(path).suffix().compare(QLatin1String("wrp"), Qt::CaseInsensitive) == 0;
-}
+class WaybillFileDocument final : public ReportDocument {
+public:
+    WaybillFileDocument()
+        : params_(loadPrintParams(Locations(), SystemClock())), renderer_(report, [this] { return params_; }) {}
+    Renderer& renderer() override { return renderer_; }
 
-void pdfWaybill(const QString& wrpPath, const QString& pdfPath) {
     WaybillReport report;
-    OpenReport(wrpPath, report);
-    SystemClock clock;
-    const PrintParams params = loadPrintParams(Locations(), clock);
-    WaybillRenderer renderer(report, [params] { return params; });
-    const std::unique_ptr<PrintJob> job = beginPdfJob(pdfPath, report.title, kFallbackPage);
-    renderer.print(*job, PageSelection{});
+
+private:
+    PrintParams params_;
+    WaybillRenderer renderer_;
+};
+
+std::unique_ptr<ReportDocument> openWaybillReport(const PdfRequest& request) {
+    if (request.mode >= 0)
+        throw UsageError(QStringLiteral("--mode не применяется к накладной"));
+    auto document = std::make_unique<WaybillFileDocument>();
+    OpenReport(request.source, document->report);
+    return document;
 }
 
-} // namespace torgal
+const RegisterPdfKind waybillReport{{QStringLiteral(".wrp"),
+                                     QStringLiteral("ОТЧЕТ.wrp ВЫХОД.pdf [--pages СПИСОК]  накладная из файла отчета"),
+                                     openWaybillReport}};
+
+} // namespace
+
+} // namespace torgal::tool
