@@ -22,11 +22,13 @@ std::unique_ptr<SubsystemWindows> AppWindows::make(const MainWindowParts& parts)
 void AppWindows::openCash() { cash_->open(); }
 
 void AppWindows::openIncomingWaybill() {
-    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Incoming, parts_.mainWindow);
+    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Incoming, parts_.mainWindow,
+                parts_.print);
 }
 
 void AppWindows::openOutgoingWaybill() {
-    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Outgoing, parts_.mainWindow);
+    OpenWaybill(parts_.services, parts_.eventOptions, parts_.sheet, WaybillKind::Outgoing, parts_.mainWindow,
+                parts_.print);
 }
 
 void AppWindows::openCatalogue() { catalogue_->openEditor(); }

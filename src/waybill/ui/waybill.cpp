@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFileInfo>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPainter>
@@ -26,6 +27,7 @@ constexpr int kVisibleLines = 11; // data rows a line grid shows without scrolli
 
 const QString kNothingToShow = QStringLiteral("Нет информации для вывода отчета");
 const QString kPostQuestion = QStringLiteral("Оприходовать накладную?");
+const QString kSaveAsCaption = QStringLiteral("Сохранить как");
 
 bool isNumberColumn(int col) { return col == wbcol::Quantity || col == wbcol::Price || col == wbcol::Sum; }
 
@@ -33,8 +35,8 @@ bool isNumberColumn(int col) { return col == wbcol::Quantity || col == wbcol::Pr
 
 // ---------------------------------------------------------------- creation
 
-TForm3::TForm3(Services& services, QWidget* parent)
-    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), services_(services) {
+TForm3::TForm3(Services& services, QWidget* parent, PrintHouse* print)
+    : QDialog(parent), ui(std::make_unique<Ui::TForm3>()), services_(services), print_(print) {
     ui->setupUi(this);
     // Single border with the system menu only: no resizing, no context help button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -61,6 +63,8 @@ TForm3::TForm3(Services& services, QWidget* parent)
     connect(ui->NType, &QAction::triggered, this, &TForm3::NTypeClick);
     connect(ui->NClose, &QAction::triggered, this, &TForm3::NCloseClick);
     connect(ui->NHelp, &QAction::triggered, this, &TForm3::NHelpClick);
+    connect(ui->NPrint, &QAction::triggered, this, &TForm3::NPrintClick);
+    connect(ui->NHtml, &QAction::triggered, this, &TForm3::NHtmlClick);
 
     pages_[0] = Page{ui->ComboBox1, ui->Edit1,   ui->Button1, ui->Button2, ui->ComboBox2, ui->Edit2,
                      ui->Button3,   ui->Button4, ui->Label3,  ui->Edit3,   ui->Label4,    ui->DateTimePicker1,
@@ -110,9 +114,28 @@ TForm3::TForm3(Services& services, QWidget* parent)
     showParty(Party::Sender);
     showParty(Party::Addressee);
     showUnposted();
+
+    if (print_) {
+        for (int p = 0; p < 2; ++p) {
+            documents_[std::size_t(p)] = std::make_unique<WaybillDocument>(
+                report_, [this, p] { return pageValues(p); }, [this] { return print_->params(); });
+            print_->dispatcher().setDocument(reportKind(p), documents_[std::size_t(p)].get());
+        }
+        ui->NPrint->setEnabled(true);
+        ui->NHtml->setEnabled(true);
+    }
 }
 
-TForm3::~TForm3() = default;
+TForm3::~TForm3() {
+    if (!print_)
+        return;
+    PrintDispatcher& dispatcher = print_->dispatcher();
+    for (int p = 0; p < 2; ++p) {
+        const ReportKind kind = reportKind(p);
+        if (dispatcher.hasDocument(kind) && &dispatcher.document(kind) == documents_[std::size_t(p)].get())
+            dispatcher.setDocument(kind, nullptr);
+    }
+}
 
 void TForm3::connectPage(int p) {
     Page& page = pages_[std::size_t(p)];
@@ -222,6 +245,51 @@ void TForm3::showTotals() {
 }
 
 int TForm3::shownPage() const { return ui->PageControl1->currentIndex(); }
+
+ReportKind TForm3::reportKind(int page) { return page == 1 ? ReportKind::WaybillShift : ReportKind::WaybillLast; }
+
+WaybillPageValues TForm3::pageValues(int page) const {
+    WaybillPageValues v;
+    v.sender = waybill_.senders.text();
+    v.addressee = waybill_.addressees.text();
+    v.baseName = services_.locations.baseName();
+    v.title = waybill_.title();
+    v.day = print_ ? print_->params().day : QString();
+    v.number = waybill_.numbers[std::size_t(page)];
+    v.total = page == 0 ? waybill_.lastTotal() : waybill_.shiftTotal();
+    v.date = waybill_.dateText();
+    v.lines = &waybill_.lines(page);
+    return v;
+}
+
+// ---------------------------------------------------------------- documents
+
+void TForm3::NPrintClick() {
+    if (!print_)
+        return;
+    guarded(services_.dialogs, [&] {
+        const int page = shownPage();
+        documents_[std::size_t(page)]->takeSnapshot();
+        print_->preview(reportKind(page));
+    });
+}
+
+void TForm3::NHtmlClick() {
+    if (!print_)
+        return;
+    guarded(services_.dialogs, [&] {
+        if (!print_->askParams(ParamsUse::Html))
+            return;
+        const std::optional<QString> chosen =
+            services_.dialogs.saveFile(kSaveAsCaption, QString(), QStringLiteral("Отчеты в формате *.html (*.html)"));
+        if (!chosen)
+            return;
+        QString path = *chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".html");
+        SaveAsHtml(path, pageValues(shownPage()));
+    });
+}
 
 // ---------------------------------------------------------------- commands
 
@@ -400,12 +468,13 @@ void TForm3::closeEvent(QCloseEvent* event) {
 
 // ---------------------------------------------------------------- the entry
 
-void OpenWaybill(Services& services, EventOptions& options, SheetLink sheet, WaybillKind kind, QWidget* mainWindow) {
+void OpenWaybill(Services& services, EventOptions& options, SheetLink sheet, WaybillKind kind, QWidget* mainWindow,
+                 PrintHouse* print) {
     guarded(services.dialogs, [&] {
         std::unique_ptr<TForm3> owned;
         TForm3* window = mainWindow ? mainWindow->findChild<TForm3*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
         if (!window) {
-            owned = std::make_unique<TForm3>(services, mainWindow);
+            owned = std::make_unique<TForm3>(services, mainWindow, print);
             window = owned.get();
             if (mainWindow)
                 owned.release(); // the main window owns it from now on

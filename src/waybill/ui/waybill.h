@@ -26,9 +26,12 @@
 // numbers and date keep their values for the program's run.
 
 #include "data/services.h"
+#include "print/ui/print_house.h"
 #include "sheet/journal.h"
 #include "sheet/sheet_link.h"
 #include "waybill/waybill.h"
+#include "waybill/waybill_document.h"
+#include "waybill/waybill_report.h"
 
 #include <QColor>
 #include <QDialog>
@@ -62,8 +65,9 @@ class GridView;
 // and "Закрыта накладная". With nothing of the kind in the sheet the warning "Нет информации для
 // вывода отчета" is shown instead. Posting marks the sheet modified (sheet.setModified); the
 // autosave is off while the window is open. Errors are reported through the dialogs; nothing
-// throws.
-void OpenWaybill(Services& services, EventOptions& options, SheetLink sheet, WaybillKind kind, QWidget* mainWindow);
+// throws. `print` (may be nullptr: no printing) is the printing house the window made first uses.
+void OpenWaybill(Services& services, EventOptions& options, SheetLink sheet, WaybillKind kind, QWidget* mainWindow,
+                 PrintHouse* print = nullptr);
 
 class TForm3 : public QDialog {
     Q_OBJECT
@@ -98,8 +102,10 @@ public:
     };
 
     // FormCreate: both party lists from spr7.dbf and spr8.dbf, the last choices and the date
-    // from the program's "Torg.ini" when it exists. Throws TableError.
-    explicit TForm3(Services& services, QWidget* parent = nullptr);
+    // from the program's "Torg.ini" when it exists. Throws TableError. With a printing house the
+    // window registers its two documents (kinds 2 and 3) with its dispatcher, and "Печать" and
+    // "Сохранить в HTML" are enabled; without one they stay disabled.
+    explicit TForm3(Services& services, QWidget* parent = nullptr, PrintHouse* print = nullptr);
     ~TForm3() override;
 
     // The sheet the next opening works on.
@@ -120,6 +126,8 @@ public:
     void AddClick(Party party, int page);    // "Добавить в список"
     void RemoveClick(Party party, int page); // "Удалить из списка"
     void ChooseEntry(Party party, int page, int index); // an entry picked in a list
+    void NPrintClick(); // "Печать" (F6): the shown page's snapshot and the preview
+    void NHtmlClick();  // "Сохранить в HTML"
 
     // What the documents of the shown page take (printing and HTML pages).
     int shownPage() const; // 0 the last waybill, 1 the whole shift
@@ -128,6 +136,13 @@ public:
     const Page& page(int index) const { return pages_[std::size_t(index)]; }
     // The party whose new entry is being typed, and on which page; page -1 when none.
     int typingPage() const { return typingPage_; }
+
+    // A page's values as its documents take them (the day from the print parameters).
+    WaybillPageValues pageValues(int page) const;
+    // The waybill report snapshot that kinds 2 and 3 draw.
+    const WaybillReport& report() const { return report_; }
+    // The report kind of a page: 2 for the whole shift, 3 for the last waybill.
+    static ReportKind reportKind(int page);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -160,6 +175,9 @@ private:
     Party typingParty_ = Party::Sender;
     int typingPage_ = -1;
     QColor rowBack_, rowText_; // the current row's colours of the colour settings
+    PrintHouse* print_ = nullptr;
+    WaybillReport report_;
+    std::array<std::unique_ptr<WaybillDocument>, 2> documents_; // by page: 0 kind 3, 1 kind 2
 };
 
 } // namespace torgal
