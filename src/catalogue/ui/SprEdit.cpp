@@ -3,6 +3,7 @@
 #include "sheet/recount.h"
 
 #include "catalogue/ui/Unit5.h"
+#include "data/decimal.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
@@ -11,8 +12,10 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "platform/text_width.h"
+#include "print/ui/print_house.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
+#include "sheet/ui/Password.h"
 
 #include "ui_SprEdit.h"
 
@@ -77,6 +80,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->N4, &QAction::triggered, this, &TfmSprEdit::N4Click);
     connect(ui->N6, &QAction::triggered, this, &TfmSprEdit::N6Click);
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
+    connect(ui->N2, &QAction::triggered, this, &TfmSprEdit::N2Click);
     connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
@@ -88,8 +92,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->SpeedButton6, &QToolButton::clicked, this, &TfmSprEdit::N3Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, ui->N2, &QAction::trigger);
     connect(ui->SpeedButton9, &QToolButton::clicked, this, &TfmSprEdit::NExitClick);
-    // Price tags are printed from here once their windows are part of the program.
-    ui->SpeedButton7->setEnabled(ui->N2->isEnabled());
+    setPrintHouse(nullptr);
 
     statusRow_ = new QLabel(this);
     statusRow_->setObjectName(QStringLiteral("StatusPanel0"));
@@ -110,6 +113,12 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
 }
 
 TfmSprEdit::~TfmSprEdit() { grid_.removeObserver(watch_.get()); }
+
+void TfmSprEdit::setPrintHouse(PrintHouse* print) {
+    print_ = print;
+    ui->N2->setEnabled(print_ != nullptr);
+    ui->SpeedButton7->setEnabled(print_ != nullptr);
+}
 
 void TfmSprEdit::createGrid() {
     shapeCatalogueGrid(grid_);
@@ -493,6 +502,28 @@ void TfmSprEdit::NExitClick() {
             return;
         }
         close();
+    });
+}
+
+void TfmSprEdit::N2Click() {
+    guarded(services_.dialogs, [&] {
+        if (!print_ || !CheckCode())
+            return;
+        if (view_->isEditing()) {
+            view_->hideEditor();
+            commitCell();
+        }
+        // The tags show every price with two decimals; a price that is no number keeps its text.
+        for (int r = 1; r < grid_.rowCount(); ++r) {
+            const QString price = grid_.cell(catcol::Price, r);
+            long double value = 0;
+            if (!price.isEmpty() && fmt::tryToNumber(price, value))
+                grid_.setCell(catcol::Price, r, fmt::fixed(value, 2, 8));
+        }
+        if (!askPassword(services_, this))
+            return;
+        print_->preview(ReportKind::PriceTags);
+        view_->setFocus();
     });
 }
 

@@ -35,6 +35,7 @@ namespace torgal {
 
 class DbfTable;
 class GridView;
+class PrintHouse;
 
 class TfmSprEdit : public QDialog {
     Q_OBJECT
@@ -43,6 +44,10 @@ public:
     // table layer's errors; the caller reports them.
     TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidget* parent = nullptr);
     ~TfmSprEdit() override;
+
+    // The printing house the price tags are previewed through; without one "Печать ценников..."
+    // stays disabled.
+    void setPrintHouse(PrintHouse* print);
 
     StringGrid& workingCopy() { return grid_; }
     const StringGrid& workingCopy() const { return grid_; }
@@ -62,6 +67,7 @@ public:
     void N4Click();    // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
     void N6Click();    // "Перенести товары": missing products into the sheet
     void NExitClick(); // Esc: leaves cell editing, or closes the window
+    void N2Click();    // F6 "Печать ценников...": prices normalised, the password, the preview
     void N3Click();    // F3 "Обнулить метки"
     void N7Click();    // "Проставить метки"
 
@@ -102,6 +108,7 @@ private:
     void refreshStatus();
 
     Services& services_;
+    PrintHouse* print_ = nullptr;
     SheetLink sheet_;
     DbfTable& spr_;
     StringGrid grid_;

@@ -10,8 +10,9 @@
 namespace torgal {
 
 Catalogue::Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr,
-                     QWidget* mainWindow)
-    : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow) {}
+                     QWidget* mainWindow, PrintHouse* print)
+    : services_(services), options_(options), sheet_(std::move(sheet)), spr_(spr), mainWindow_(mainWindow),
+      print_(print) {}
 
 Catalogue::~Catalogue() {
     // Windows of a main window are its own; without one they are this object's. The chooser
@@ -24,7 +25,10 @@ Catalogue::~Catalogue() {
 
 TfmSprEdit* Catalogue::ensureEditor() {
     if (!editor_)
-        guarded(services_.dialogs, [&] { editor_ = new TfmSprEdit(services_, sheet_, spr_, mainWindow_); });
+        guarded(services_.dialogs, [&] {
+            editor_ = new TfmSprEdit(services_, sheet_, spr_, mainWindow_);
+            editor_->setPrintHouse(print_);
+        });
     return editor_;
 }
 

@@ -21,13 +21,15 @@ class QWidget;
 namespace torgal {
 
 class DbfTable;
+class PrintHouse;
 class StringGrid;
 
 class Catalogue {
 public:
     // `spr` is the base's catalogue table SPR, open while the main window lives; `mainWindow`
-    // owns the windows.
-    Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr, QWidget* mainWindow);
+    // owns the windows; `print` (may be null) previews the price tags.
+    Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr, QWidget* mainWindow,
+              PrintHouse* print = nullptr);
     ~Catalogue();
     Catalogue(const Catalogue&) = delete;
     Catalogue& operator=(const Catalogue&) = delete;
@@ -62,6 +64,7 @@ private:
     SheetLink sheet_;
     DbfTable& spr_;
     QWidget* mainWindow_;
+    PrintHouse* print_;
     QPointer<TfmSprEdit> editor_;
     QPointer<TForm2> chooser_;
 };
