@@ -4,6 +4,7 @@
 #include "pricing/PrintPrice.h"
 
 #include "catalogue/catalogue_table.h"
+#include "data/codec.h"
 #include "data/errors.h"
 #include "data/locations.h"
 #include "data/string_grid.h"
@@ -51,7 +52,7 @@ protected:
     Locations locations{home.path()};
     StringGrid grid = catalogueOf({});
 
-    void writeIni(const char* text) { test::writeAll(locations.programIni(), QByteArray(text)); }
+    void writeIni(const char* text) { test::writeAll(locations.programIni(), cp1251::encode(QString::fromUtf8(text))); }
 
     PriceTagRenderer renderer() {
         return PriceTagRenderer(
@@ -87,7 +88,8 @@ TEST_F(PriceTagsTest, MarksFiveAndTenGiveFifteenTagsOnTwoPages) {
     // Left to right, top to bottom: the sixth tag (the first of the second product) ends row 1.
     const std::vector<CanvasOp> second = textsIn(page1, "второй");
     const std::vector<CanvasOp> first = textsIn(page1, "первый");
-    EXPECT_LT(first.back().y, second.front().y);
+    EXPECT_EQ(first.back().y, second.front().y);
+    EXPECT_LT(first.back().x, second.front().x);
     EXPECT_EQ(page1.rectangles()[5].x, 1590);
     EXPECT_EQ(page1.rectangles()[5].y, 836);
 

@@ -3,11 +3,13 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+//   torgal-base pdf BASE-DIR --tags OUT.pdf  the price tags of BASE-DIR's marked products
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "pdf_tags.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,7 +27,8 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
+               "  torgal-base pdf КАТАЛОГ --tags ФАЙЛ.pdf ценники отмеченных товаров базы в PDF\n",
                stderr);
     return 2;
 }
@@ -80,6 +83,9 @@ int dump(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Drawing needs a GUI application: the PDF commands make their own.
+    if (argc == 5 && qstrcmp(argv[1], "pdf") == 0 && qstrcmp(argv[3], "--tags") == 0)
+        return runPdfTags(argc, argv, QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[4]));
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -149,7 +149,7 @@ TEST_F(PriceOptions, ActivationLoadsTheStoredOptionsAndCancelStoresNothing) {
     EXPECT_EQ(child<QLineEdit>(&d, "Edit1")->text(), "ИП Иванов");
     EXPECT_EQ(d.elementFont(Element::Kol).points, 14);
     EXPECT_TRUE(d.elementFont(Element::Kol).bold);
-    EXPECT_EQ(d.elementFont(Element::Price).points, 32); // the stored default of a missing key
+    EXPECT_EQ(d.elementFont(Element::Price).points, 38); // a missing key keeps the sample's size
     EXPECT_EQ(d.background(), 255);
 
     dialogs.font(FontSpec{"Times", 9, false, false, false, 0});
@@ -248,8 +248,8 @@ TEST_F(PriceTagCommand, F6NormalisesPricesAsksThePasswordAndPreviewsTheTags) {
 }
 
 TEST_F(PriceTagCommand, RefusedPasswordShowsNoPreview) {
+    ini.writeString("Options", "I.P", "ИП"); // the password is stored in an existing file only
     password::change(loc, "секрет");
-    ASSERT_TRUE(ini.exists());
     TfmSprEdit* e = cat->ensureEditor();
     test::ModalSteps steps;
     steps.then<TPasswordDlg>([](TPasswordDlg* d) { child<QPushButton>(d, "CancelBtn")->click(); });
