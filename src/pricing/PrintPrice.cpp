@@ -211,20 +211,7 @@ void PriceTagRenderer::drawPage(const RenderTarget& target, int page) {
 
 void PriceTagRenderer::print(PrintJob& job, const PageSelection& selection) {
     invalidate();
-    // The page model's print entry, with the job's canvas taken again for every sheet: a job may
-    // hand out a new canvas after newPage().
-    const int count = paginate(printTarget(job));
-    bool printed = false;
-    for (int page = 1; page <= count; ++page) {
-        if (!selection.selects(page))
-            continue;
-        if (printed)
-            job.newPage();
-        drawPage(printTarget(job), page);
-        printed = true;
-        job.processEvents();
-    }
-    job.end();
+    Renderer::print(job, selection);
 }
 
 void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g, int k, const QStringList& texts,

@@ -135,7 +135,7 @@ public:
     void drawPage(const RenderTarget& target, int page) override;
     // Without tags the preview still clears its page, so it shows a blank sheet.
     int previewPage(const RenderTarget& target, int page) override;
-    // A print takes the products as they are now, a new canvas of the job for every sheet.
+    // A print takes the products as they are now.
     void print(PrintJob& job, const PageSelection& selection) override;
 
 private:
