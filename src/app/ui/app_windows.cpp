@@ -3,6 +3,7 @@
 #include "app/ui/About.h"
 #include "cash/ui/Cash.h"
 #include "catalogue/ui/catalogue_windows.h"
+#include "pricing/ui/price_tags.h"
 #include "waybill/ui/waybill.h"
 
 namespace torgal {
@@ -11,7 +12,11 @@ AppWindows::AppWindows(const MainWindowParts& parts)
     : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
                                                             parts.tables.catalogue, parts.mainWindow, parts.print)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
-                                   parts.soldTotal, parts.mainWindow, parts.print)) {}
+                                   parts.soldTotal, parts.mainWindow, parts.print)) {
+    if (parts.print)
+        priceTags_ = std::make_unique<PriceTags>(
+            parts.services, *parts.print, [this] { return catalogue_->workingCopy(); }, parts.mainWindow);
+}
 
 AppWindows::~AppWindows() = default;
 

@@ -11,6 +11,7 @@ namespace torgal {
 
 class Cash;
 class Catalogue;
+class PriceTags;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -37,6 +38,7 @@ private:
     MainWindowParts parts_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<Cash> cash_;
+    std::unique_ptr<PriceTags> priceTags_; // after the catalogue, so it goes first
 };
 
 } // namespace torgal

@@ -4,6 +4,7 @@
 
 #include "catalogue/catalogue_html.h"
 #include "catalogue/ui/Unit5.h"
+#include "data/decimal.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
@@ -15,6 +16,7 @@
 #include "print/ui/print_house.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
+#include "sheet/ui/Password.h"
 
 #include "ui_SprEdit.h"
 
@@ -79,6 +81,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->N4, &QAction::triggered, this, &TfmSprEdit::N4Click);
     connect(ui->N6, &QAction::triggered, this, &TfmSprEdit::N6Click);
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
+    connect(ui->N2, &QAction::triggered, this, &TfmSprEdit::N2Click);
     connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->HTML1, &QAction::triggered, this, &TfmSprEdit::HTML1Click);
@@ -91,8 +94,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->SpeedButton6, &QToolButton::clicked, this, &TfmSprEdit::N3Click);
     connect(ui->SpeedButton7, &QToolButton::clicked, ui->N2, &QAction::trigger);
     connect(ui->SpeedButton9, &QToolButton::clicked, this, &TfmSprEdit::NExitClick);
-    // Price tags are printed from here once their windows are part of the program.
-    ui->SpeedButton7->setEnabled(ui->N2->isEnabled());
+    setPrintHouse(nullptr);
 
     statusRow_ = new QLabel(this);
     statusRow_->setObjectName(QStringLiteral("StatusPanel0"));
@@ -113,6 +115,13 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
 }
 
 TfmSprEdit::~TfmSprEdit() { grid_.removeObserver(watch_.get()); }
+
+void TfmSprEdit::setPrintHouse(PrintHouse* print) {
+    print_ = print;
+    ui->N2->setEnabled(print_ != nullptr);
+    ui->SpeedButton7->setEnabled(print_ != nullptr);
+    ui->HTML1->setEnabled(print_ != nullptr);
+}
 
 void TfmSprEdit::createGrid() {
     shapeCatalogueGrid(grid_);
@@ -499,6 +508,28 @@ void TfmSprEdit::NExitClick() {
     });
 }
 
+void TfmSprEdit::N2Click() {
+    guarded(services_.dialogs, [&] {
+        if (!print_ || !CheckCode())
+            return;
+        if (view_->isEditing()) {
+            view_->hideEditor();
+            commitCell();
+        }
+        // The tags show every price with two decimals; a price that is no number keeps its text.
+        for (int r = 1; r < grid_.rowCount(); ++r) {
+            const QString price = grid_.cell(catcol::Price, r);
+            long double value = 0;
+            if (!price.isEmpty() && fmt::tryToNumber(price, value))
+                grid_.setCell(catcol::Price, r, fmt::fixed(value, 2, 8));
+        }
+        if (!askPassword(services_, this))
+            return;
+        print_->preview(ReportKind::PriceTags);
+        view_->setFocus();
+    });
+}
+
 void TfmSprEdit::N3Click() {
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(catcol::Mark, r, QString());
@@ -510,11 +541,6 @@ void TfmSprEdit::N7Click() {
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(catcol::Mark, r, one);
     view_->setFocus();
-}
-
-void TfmSprEdit::setPrintHouse(PrintHouse* print) {
-    print_ = print;
-    ui->HTML1->setEnabled(print_ != nullptr);
 }
 
 void TfmSprEdit::HTML1Click() {

@@ -45,6 +45,10 @@ public:
     TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidget* parent = nullptr);
     ~TfmSprEdit() override;
 
+    // The printing house the price tags are previewed through and the HTML page asks its print
+    // parameters of; without one "Печать ценников..." and "Сохранить в HTML" stay disabled.
+    void setPrintHouse(PrintHouse* print);
+
     StringGrid& workingCopy() { return grid_; }
     const StringGrid& workingCopy() const { return grid_; }
     GridView* StrGrid1() const { return view_.get(); }
@@ -63,12 +67,12 @@ public:
     void N4Click();    // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
     void N6Click();    // "Перенести товары": missing products into the sheet
     void NExitClick(); // Esc: leaves cell editing, or closes the window
+    void N2Click();    // F6 "Печать ценников...": prices normalised, the password, the preview
     void N3Click();    // F3 "Обнулить метки"
     void N7Click();    // "Проставить метки"
     // "Сохранить в HTML": the print parameters (their date heads the page), the save dialog,
     // then the page. Needs the printing house (setPrintHouse); without one the command is off.
     void HTML1Click();
-    void setPrintHouse(PrintHouse* print);
 
     // The uniqueness test of the current row's code (only while the code-edit flag is set).
     // False after the warning: the cell is back in editing.

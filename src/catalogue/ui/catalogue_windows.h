@@ -28,7 +28,7 @@ class StringGrid;
 class Catalogue {
 public:
     // `spr` is the base's catalogue table SPR, open while the main window lives; `mainWindow`
-    // owns the windows. `print`, when given, lets the editor save the catalogue as HTML.
+    // owns the windows. `print` (may be null) saves the catalogue as HTML and previews the price tags.
     Catalogue(Services& services, const EventOptions& options, SheetLink sheet, DbfTable& spr, QWidget* mainWindow,
               PrintHouse* print = nullptr);
     ~Catalogue();

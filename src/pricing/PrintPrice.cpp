@@ -1,0 +1,294 @@
+#include "pricing/PrintPrice.h"
+
+#include "data/decimal.h"
+#include "data/errors.h"
+#include "data/locations.h"
+#include "data/string_grid.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace torgal::pricing {
+
+namespace {
+
+namespace key = settings::options;
+namespace fonts = settings::fonts;
+
+// Catalogue columns the tags use.
+constexpr int kMarkColumn = 2;
+constexpr int kFirstTagColumn = 3; // price
+constexpr int kTagColumns = 7;     // price … DopPrice
+enum TagText { Price, Naim1, Naim2, Kol, Emc, MadeIn, DopPrice };
+
+constexpr int kFallbackResolution = 300;
+
+int roundUnits(long double value) { return static_cast<int>(fmt::roundHalfEven(value)); }
+
+bool readCount(const IniFile& ini, const settings::TextKey& k, int& out) {
+    qint64 v = 0;
+    if (!fmt::tryToInteger(settings::read(ini, k), v) || v < INT_MIN || v > INT_MAX)
+        return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+} // namespace
+
+std::optional<TagLayout> findLayout(const QString& text) {
+    for (const TagLayout& l : kLayouts)
+        if (text == QStringView(l.text))
+            return l;
+    return std::nullopt;
+}
+
+std::optional<TagStyle> parseStyle(const QString& text) {
+    if (text == QLatin1String("[]"))
+        return TagStyle{false, false};
+    if (text == QLatin1String("[fsBold]"))
+        return TagStyle{true, false};
+    if (text == QLatin1String("[fsItalic]"))
+        return TagStyle{false, true};
+    if (text == QLatin1String("[fsBold,fsItalic]"))
+        return TagStyle{true, true};
+    return std::nullopt;
+}
+
+std::optional<QString> styleText(const FontSpec& font) {
+    if (font.underline)
+        return std::nullopt;
+    if (font.bold)
+        return QString::fromLatin1(font.italic ? "[fsBold,fsItalic]" : "[fsBold]");
+    return QString::fromLatin1(font.italic ? "[fsItalic]" : "[]");
+}
+
+TagSettings loadTagSettings(const Locations& locations) {
+    TagSettings s;
+    const IniFile ini = settings::fileFor(locations, settings::IniScope::Program);
+    s.fileExists = ini.exists();
+    if (!s.fileExists)
+        return s;
+    s.ip = settings::read(ini, key::IP);
+    s.svid = settings::read(ini, key::Svid);
+    s.addPrice = settings::read(ini, key::AddPrice);
+    int across = 0, down = 0, xl = 0, xw = 0;
+    // A layout of no tags across or down would divide by zero: it counts as unreadable, like a
+    // text that is no number.
+    if (readCount(ini, key::Quan1, across) && readCount(ini, key::Quan2, down) && readCount(ini, key::XL, xl) &&
+        readCount(ini, key::XW, xw) && across > 0 && down > 0) {
+        s.across = across;
+        s.down = down;
+        s.xl = xl;
+        s.xw = xw;
+    }
+    s.background = settings::read(ini, fonts::BackColor);
+    for (Element e : fonts::Elements) {
+        StoredFont& f = s.fonts[static_cast<std::size_t>(e)];
+        f.color = settings::read(ini, fonts::colorKey(e));
+        f.size = settings::read(ini, fonts::sizeKey(e));
+        f.face = settings::read(ini, fonts::nameKey(e));
+        f.style = parseStyle(settings::read(ini, fonts::styleKey(e)));
+    }
+    return s;
+}
+
+TagGeometry tagGeometry(const TagSettings& s, int pageWidth, int pageHeight, int resolution) {
+    TagGeometry g;
+    const long double r = resolution > 0 ? resolution : kFallbackResolution;
+    g.across = s.across;
+    g.down = s.down;
+    g.u = r / 100;
+    g.mx = g.u * s.xl * 10;
+    g.my = g.u * s.xw * 10;
+    g.tw = roundUnits((pageWidth - 2 * g.mx) / s.across);
+    g.th = roundUnits((pageHeight - 2 * g.my) / s.down);
+    const long double usable = pageHeight - 2 * g.my;
+    g.v = usable > 0 ? g.u * 4 * g.th / usable : g.u;
+    g.p = g.units(6);
+    return g;
+}
+
+int TagGeometry::units(long double n) const { return roundUnits(n * v); }
+
+TagBox TagGeometry::box(int k) const {
+    const int c = k % across;
+    const int r = k / across;
+    return {roundUnits(mx + static_cast<long double>(c) * tw), roundUnits(my + static_cast<long double>(r) * th),
+            roundUnits(mx + static_cast<long double>(c + 1) * tw),
+            roundUnits(my + static_cast<long double>(r + 1) * th)};
+}
+
+QString priceText(const QString& price) {
+    const qsizetype comma = price.indexOf(u',');
+    // Without a comma the rubles are empty and the kopecks are the first two characters.
+    const QString rubles = comma < 0 ? QString() : price.left(comma);
+    const QString kopecks = price.mid(comma + 1, 2);
+    return rubles + QStringLiteral("р. ") + kopecks + QStringLiteral("к.");
+}
+
+// ---------------------------------------------------------------- tag list
+
+void TagList::build(const StringGrid& catalogue) {
+    std::vector<Run> runs;
+    qint64 count = 0;
+    for (int row = 1; row < catalogue.rowCount(); ++row) {
+        const QString mark = catalogue.cell(kMarkColumn, row);
+        if (mark.isEmpty() || mark == QLatin1String("0"))
+            continue;
+        const qint64 copies = fmt::toInteger(mark); // throws ConversionError
+        if (copies <= 0)
+            continue;
+        QStringList texts;
+        texts.reserve(kTagColumns);
+        for (int c = 0; c < kTagColumns; ++c)
+            texts << catalogue.cell(kFirstTagColumn + c, row);
+        runs.push_back({count, std::move(texts)});
+        if (copies > LLONG_MAX / 2 - count)
+            throw ConversionError(QStringLiteral("Слишком много ценников: метка ") + mark);
+        count += copies;
+    }
+    runs_ = std::move(runs);
+    count_ = count;
+}
+
+const QStringList& TagList::tag(qint64 index) const {
+    auto it =
+        std::upper_bound(runs_.begin(), runs_.end(), index, [](qint64 i, const Run& run) { return i < run.first; });
+    return std::prev(it)->texts;
+}
+
+// ---------------------------------------------------------------- renderer
+
+PriceTagRenderer::PriceTagRenderer(const Locations& locations, GridSource catalogue, DateSource date)
+    : locations_(locations), catalogue_(std::move(catalogue)), date_(std::move(date)) {}
+
+int PriceTagRenderer::paginate(const RenderTarget&) {
+    settings_ = loadTagSettings(locations_);
+    if (stale_) {
+        TagList tags;
+        if (const StringGrid* grid = catalogue_ ? catalogue_() : nullptr)
+            tags.build(*grid);
+        tags_ = std::move(tags);
+        stale_ = false;
+    }
+    const qint64 perSheet = static_cast<qint64>(settings_.across) * settings_.down;
+    const qint64 pages = (tags_.count() + perSheet - 1) / perSheet;
+    if (pages > INT_MAX)
+        throw ConversionError(QStringLiteral("Слишком много ценников: %1").arg(tags_.count()));
+    return static_cast<int>(pages);
+}
+
+namespace {
+void clearPage(const RenderTarget& target) {
+    target.canvas.setBrush(settings::colors::White, BrushStyle::Solid);
+    target.canvas.fillRect(0, 0, target.pageWidth, target.pageHeight);
+}
+} // namespace
+
+int PriceTagRenderer::previewPage(const RenderTarget& target, int page) {
+    const int count = paginate(target);
+    if (page >= 1 && page <= count)
+        drawPage(target, page);
+    else if (target.preview)
+        clearPage(target);
+    return count;
+}
+
+void PriceTagRenderer::drawPage(const RenderTarget& target, int page) {
+    if (target.preview)
+        clearPage(target);
+    const TagGeometry g = tagGeometry(settings_, target.pageWidth, target.pageHeight, target.resolution);
+    const qint64 perSheet = static_cast<qint64>(g.across) * g.down;
+    const qint64 first = (static_cast<qint64>(page) - 1) * perSheet;
+    const qint64 end = std::min(first + perSheet, tags_.count());
+    const QString date = date_ ? date_() : QString();
+    for (qint64 i = first; i < end; ++i) {
+        if (i > first)
+            target.yield();
+        drawTag(target, g, static_cast<int>(i - first), tags_.tag(i), date);
+    }
+}
+
+void PriceTagRenderer::print(PrintJob& job, const PageSelection& selection) {
+    invalidate();
+    Renderer::print(job, selection);
+}
+
+void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g, int k, const QStringList& texts,
+                               const QString& date) {
+    Canvas& canvas = target.canvas;
+    const TagBox b = g.box(k);
+    const bool extra = settings_.addPrice;
+
+    // The font as the layout sets it before an element, in points of the page (not yet scaled
+    // for the preview, so that "as left by" an element does not scale twice).
+    FontSpec font;
+    const auto apply = [&](Element e, std::optional<FontSpec> preset) {
+        if (preset)
+            font = *preset;
+        if (settings_.fileExists) {
+            const StoredFont& s = settings_.font(e);
+            font.color = s.color;
+            font.points = s.size;
+            font.face = s.face;
+            if (s.style) {
+                font.bold = s.style->bold;
+                font.italic = s.style->italic;
+            }
+        }
+        FontSpec drawn = font;
+        drawn.points = target.points(font.points);
+        canvas.setFont(drawn);
+        canvas.setBrush(settings_.background, BrushStyle::Solid);
+    };
+    const auto preset = [](int points, bool bold) {
+        FontSpec f;
+        f.points = points;
+        f.bold = bold;
+        return std::optional<FontSpec>(f);
+    };
+    const auto centred = [&](int y, const QString& text) {
+        canvas.textOut(b.left + roundUnits((g.tw - canvas.textWidth(text)) / 2.0L), y, text);
+    };
+
+    apply(Element::Name, preset(12, false));
+    canvas.setPen(settings::colors::Black, PenStyle::Solid, 1);
+    canvas.rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
+    centred(b.top + g.units(6), settings_.ip);
+
+    apply(Element::Svid, std::nullopt);
+    centred(b.top + g.units(22), settings_.svid);
+
+    apply(Element::Date, preset(10, false));
+    const bool narrow = g.across == 4;
+    const int inset = narrow ? g.units(2) : g.p;
+    const QString signature = narrow ? QStringLiteral("Подпись:______") : QStringLiteral("Подпись:_________");
+    canvas.textOut(b.left + inset, b.top + g.units(42), QStringLiteral("Дата: ") + date);
+    canvas.textOut(b.right - inset - canvas.textWidth(signature), b.top + g.units(42), signature);
+
+    apply(Element::Naim1, preset(26, true));
+    centred(b.top + g.units(62), texts[Naim1]);
+
+    apply(Element::Naim2, std::nullopt);
+    centred(b.top + g.units(extra ? 100 : 110), texts[Naim2]);
+
+    apply(Element::Kol, preset(10, true));
+    centred(b.top + g.units(extra ? 150 : 166), texts[Kol]);
+
+    apply(Element::Price, preset(38, true));
+    centred(b.top + g.units(extra ? 174 : 185), priceText(texts[Price]));
+
+    apply(Element::Emc, preset(10, false));
+    canvas.textOut(b.left + g.p, b.bottom - g.units(20), QStringLiteral("Емк: ") + texts[Emc]);
+
+    apply(Element::MadeIn, std::nullopt);
+    const QString madeIn = QStringLiteral("Пр-во: ") + texts[MadeIn];
+    canvas.textOut(b.right - g.p - canvas.textWidth(madeIn), b.bottom - g.units(20), madeIn);
+
+    if (extra) {
+        apply(Element::DopPrice, preset(12, true));
+        centred(b.bottom - g.units(44), texts[DopPrice]);
+    }
+}
+
+} // namespace torgal::pricing
