@@ -52,7 +52,8 @@ void Renderer::print(PrintJob& job, const PageSelection& selection) {
             continue;
         if (printed)
             job.newPage();
-        drawPage(target, page);
+        // The target of the sheet just started: a job may hand out a new canvas per sheet.
+        drawPage(printTarget(job), page);
         printed = true;
         job.processEvents();
     }

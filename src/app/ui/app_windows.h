@@ -5,12 +5,15 @@
 
 #include "sheet/ui/subsystem_windows.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace torgal {
 
 class Cash;
 class Catalogue;
+class TfmList;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -27,6 +30,7 @@ public:
     void chooseProduct() override;
     void copyPricesToCatalogue() override;
     void showAbout() override;
+    void openPriceList() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
 
     Catalogue& catalogue() const { return *catalogue_; }
@@ -36,6 +40,7 @@ private:
     MainWindowParts parts_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<Cash> cash_;
+    QPointer<TfmList> priceList_;
 };
 
 } // namespace torgal

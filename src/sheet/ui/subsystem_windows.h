@@ -47,6 +47,7 @@ public:
     virtual void chooseProduct() = 0;         // "Н&аименование товара..."
     virtual void copyPricesToCatalogue() = 0; // "Перенести цены в справочник"
     virtual void showAbout() = 0;             // "О п&рограмме..."
+    virtual void openPriceList() = 0;         // "Печать прайс-листов..."
     // "Но&вый день": the question, the journal entry and the rollover of the sheet and the cash
     // report. `showPreviousDayTotal` receives the new "На нач. пред. дня:" text.
     virtual void newDay(const QString& openingTotal,

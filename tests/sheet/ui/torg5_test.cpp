@@ -239,7 +239,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"П&редварительный просмотр...", "Ctrl+F6", false},
         {"П&ечать отчета...", "F6", false},
         {"Пе&чать ценников...", "Ctrl+P", true},
-        {"Печать прайс-листов...", "Ctrl+F8", false},
+        {"Печать прайс-листов...", "Ctrl+F8", true},
         {"Печать пере&даточного реестра...", "Ctrl+R", false},
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
         {"На&стройка...", "Ctrl+F7", true},
@@ -315,6 +315,7 @@ public:
     void chooseProduct() override { calls_ << "choose"; }
     void copyPricesToCatalogue() override { calls_ << "prices"; }
     void showAbout() override { calls_ << "about"; }
+    void openPriceList() override { calls_ << "price list"; }
     void newDay(const QString& openingTotal, std::function<void(const QString&)> showPreviousDayTotal) override {
         calls_ << "new day " + openingTotal;
         showPreviousDayTotal(QStringLiteral("12,34"));
@@ -353,6 +354,7 @@ TEST_F(Torg5Test, OtherSubsystemsOpenThroughTheWindowsHandedIn) {
         {"Н&аименование товара...", "choose"},
         {"Перенести цены в справочник", "prices"},
         {"О п&рограмме...", "about"},
+        {"Печать прайс-листов...", "price list"},
         {"Но&вый день", "new day " + form->sheetTotals().opening},
     };
     for (const auto& c : cases) {
