@@ -52,8 +52,8 @@ void Renderer::print(PrintJob& job, const PageSelection& selection) {
             continue;
         if (printed)
             job.newPage();
-        // The target of the sheet just started: a job may hand out a new canvas per sheet.
-        drawPage(printTarget(job), page);
+        // A job may give each sheet its own canvas: draw on the one of the sheet just started.
+        drawPage(printed ? printTarget(job) : target, page);
         printed = true;
         job.processEvents();
     }
