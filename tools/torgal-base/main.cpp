@@ -3,6 +3,7 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+//   torgal-base pdf BASE-DIR --price-list OUT.pdf   the base's price list as a PDF file
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
@@ -15,8 +16,13 @@
 #include <QTextStream>
 
 #include <cstdio>
+#include <cstring>
 
 using namespace torgal;
+
+namespace torgal {
+int pdfCommand(int argc, char** argv); // pdf_pricelist.cpp
+}
 
 namespace {
 
@@ -80,6 +86,8 @@ int dump(const QString& path) {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 2 && std::strcmp(argv[1], "pdf") == 0)
+        return pdfCommand(argc, argv);
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
