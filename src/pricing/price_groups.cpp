@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace torgal::pricelist {
 
 namespace {
@@ -73,13 +75,28 @@ void SaveComposition(const QString& baseDir, StringGrid& grid) {
     table.open(baseDir, tables::kPriceGroups);
     QList<FieldDef> defs = table.fieldDefs();
     const int had = int(defs.size());
-    if (had != columns) {
-        for (FieldDef& d : defs)
-            d = fields::creatable(d);
-        while (defs.size() > columns)
-            defs.removeLast();
-        for (int i = had; i < columns; ++i)
-            defs << fields::text(QStringLiteral("grup") + QString::number(i + 1), kGroupFieldWidth);
+    bool changed = had != columns;
+    for (FieldDef& d : defs)
+        d = fields::creatable(d);
+    while (defs.size() > columns)
+        defs.removeLast();
+    for (int i = had; i < columns; ++i)
+        defs << fields::text(QStringLiteral("grup") + QString::number(i + 1), kGroupFieldWidth);
+    // A product name longer than its group's field (sheet names hold up to 80 characters) widens
+    // the field: a cut name would match no product at the next showing and leave its group.
+    for (int c = 0; c < columns; ++c) {
+        FieldDef& d = defs[c];
+        if (d.type != FieldType::Character)
+            continue;
+        int longest = 0;
+        for (int r = 0; r < rows; ++r)
+            longest = std::max(longest, int(grid.cell(c, r).size()));
+        if (longest > d.width) {
+            d.width = std::min(longest, kMaxGroupFieldWidth);
+            changed = true;
+        }
+    }
+    if (changed) {
         // The records are rewritten below; the new layout is put in place whole first, so a stop in
         // between leaves the old groups readable.
         table.restructure(defs);

@@ -15,6 +15,7 @@ namespace torgal::pricelist {
 // The name of a group nobody has named yet.
 inline QString newGroupName() { return QStringLiteral("Новая группа"); }
 inline constexpr int kGroupFieldWidth = 30;
+inline constexpr int kMaxGroupFieldWidth = 254; // the widest text field of dBase
 
 // The field of group `index`: grup0, then grup2, grup3 … (there is no grup1).
 QString groupFieldName(int index);
@@ -28,7 +29,8 @@ void LoadComposition(const QString& baseDir, StringGrid& grid);
 
 // Writes the grid back: trailing rows empty in every column are dropped (row 0 stays), the table
 // keeps its fields for the columns it has, gains text fields "grup" + (field count + 1) … for the
-// grid's extra columns and loses surplus fields from the end; record r holds row r. The table is
+// grid's extra columns and loses surplus fields from the end; record r holds row r. A field too
+// narrow for a text of its column is widened to it (so no name comes back cut). The table is
 // replaced whole.
 void SaveComposition(const QString& baseDir, StringGrid& grid);
 

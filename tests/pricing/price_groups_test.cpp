@@ -185,6 +185,32 @@ TEST(PriceComposition, DeletingAGroupShiftsTheOthersAndTheTableLosesTheLastField
     EXPECT_EQ(grown.records.at(1), (QStringList{"a1", "c1", "d1"}));
 }
 
+TEST(PriceComposition, ANameLongerThanAGroupFieldComesBackWhole) {
+    // Sheet names hold up to 80 characters; a group field of 30 would cut such a name, and the next
+    // showing would drop the product from its group.
+    test::TempHome home;
+    StringGrid grid;
+    LoadComposition(home.path(), grid);
+    const QString name = QStringLiteral("Шоколад молочный с цельным фундуком и изюмом, 200 г");
+    ASSERT_GT(name.size(), kGroupFieldWidth);
+    addProduct(grid, 0, name);
+    SaveComposition(home.path(), grid);
+    StringGrid again;
+    LoadComposition(home.path(), again);
+    EXPECT_EQ(groupProducts(again, 0).value(0), name);
+    EXPECT_EQ(dropMissingProducts(again, {name}), 1); // only the stray row
+
+    // Short names keep the 30-character fields.
+    test::TempHome other;
+    StringGrid plain;
+    LoadComposition(other.path(), plain);
+    addProduct(plain, 0, QStringLiteral("Чай"));
+    SaveComposition(other.path(), plain);
+    DbfTable t;
+    t.open(other.path(), tables::kPriceGroups);
+    EXPECT_EQ(t.fieldDefs().at(0).width, kGroupFieldWidth);
+}
+
 TEST(PriceComposition, DeletingTheOnlyGroupLeavesOneEmptyColumn) {
     StringGrid grid(1, 2, 0, 0);
     grid.setCell(0, 0, "A");

@@ -98,6 +98,8 @@ void TfmList::fillGroup() {
 }
 
 void TfmList::FormShow() {
+    if (sheet_.setAutosaveEnabled)
+        sheet_.setAutosaveEnabled(false);
     guarded(services_.dialogs, [&] {
         BusyScope busy(this);
         if (grid_.cell(0, 0).isEmpty()) {
@@ -222,6 +224,8 @@ void TfmList::Button6Click() { showHelp(kHelpContext, this); }
 
 void TfmList::FormClose() {
     guarded(services_.dialogs, [&] { pricelist::SaveComposition(services_.locations.baseDir(), grid_); });
+    if (sheet_.setAutosaveEnabled)
+        sheet_.setAutosaveEnabled(true);
 }
 
 } // namespace torgal
