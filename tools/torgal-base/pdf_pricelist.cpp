@@ -1,7 +1,7 @@
 // torgal-base pdf BASE-DIR --price-list OUT.pdf: the base's price list on the fallback page, through
-// the program's renderer and PDF job, without a display. The composition comes from spr9.dbf and
-// the catalogue from SPR as stored (nothing in the base is written); the options from the program
-// directory's "Torg.ini" and the margins and date from the print parameters' keys.
+// the program's renderer and PDF job (documents.h), without a display. The composition comes from
+// spr9.dbf and the catalogue from SPR as stored (nothing in the base is written); the options from
+// the program directory's "Torg.ini", the margins and date from the print parameters' keys.
 
 #include "catalogue/catalogue_table.h"
 #include "data/base_tables.h"
@@ -9,18 +9,14 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/locations.h"
-#include "platform/fonts.h"
 #include "pricing/PrintPl.h"
 #include "pricing/plist_options.h"
 #include "pricing/price_groups.h"
 #include "print/print_params.h"
-#include "print/ui/qt_printer.h"
 
-#include <QGuiApplication>
+#include "documents.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
+#include <memory>
 
 namespace torgal {
 
@@ -47,47 +43,39 @@ StringGrid readCatalogue(const QString& baseDir) {
     return grid;
 }
 
-int priceListPdf(const QString& baseDir, const QString& out) {
-    if (!DbfTable::exists(baseDir, tables::kCatalogue))
-        throw TableError(QStringLiteral("В каталоге %1 нет справочника товаров %2").arg(baseDir, tables::kCatalogue));
-    StringGrid composition(1, 1, 0, 0);
-    if (DbfTable::exists(baseDir, tables::kPriceGroups))
-        pricelist::LoadComposition(baseDir, composition);
-    else
-        composition.setCell(0, 0, pricelist::newGroupName());
-    const StringGrid catalogue = readCatalogue(baseDir);
+// The base's price list with everything it draws from, owned together.
+class PriceListFromBase final : public ReportDocument {
+public:
+    explicit PriceListFromBase(const QString& baseDir) : catalogue_(readCatalogue(baseDir)) {
+        if (DbfTable::exists(baseDir, tables::kPriceGroups))
+            pricelist::LoadComposition(baseDir, composition_);
+        else
+            composition_.setCell(0, 0, pricelist::newGroupName());
+        SystemClock clock;
+        params_ = loadPrintParams(locations_, clock);
+    }
+    Renderer& renderer() override { return renderer_; }
 
-    Locations locations;
-    SystemClock clock;
-    const PrintParams params = loadPrintParams(locations, clock);
-    PriceListRenderer renderer([&] { return &composition; }, [&] { return &catalogue; },
-                               [&] { return loadPriceListOptions(locations); }, [&] { return params; });
-    auto job = beginPdfJob(out, QStringLiteral("Прайс-лист"));
-    renderer.print(*job, params.pages);
-    return 0;
-}
+private:
+    Locations locations_; // the program directory as the program finds it
+    StringGrid composition_{1, 1, 0, 0};
+    StringGrid catalogue_;
+    PrintParams params_;
+    PriceListRenderer renderer_{[this] { return &composition_; }, [this] { return &catalogue_; },
+                                [this] { return loadPriceListOptions(locations_); }, [this] { return params_; }};
+};
+
+const tool::RegisterPdfKind registered{tool::PdfKind{
+    QStringLiteral("--price-list"), QStringLiteral("КАТАЛОГ_БАЗЫ --price-list ФАЙЛ.pdf [--pages СПИСОК]"),
+    [](const tool::PdfRequest& request) -> std::unique_ptr<ReportDocument> {
+        if (request.mode >= 0)
+            throw tool::UsageError(QStringLiteral("--price-list не принимает --mode"));
+        if (!DbfTable::exists(request.source, tables::kCatalogue))
+            throw TableError(
+                QStringLiteral("В каталоге %1 нет справочника товаров %2").arg(request.source, tables::kCatalogue));
+        return std::make_unique<PriceListFromBase>(request.source);
+    }}};
 
 } // namespace
-
-int pdfCommand(int argc, char** argv) {
-    // Without a display the offscreen platform draws the pages.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QGuiApplication app(argc, argv);
-    installFontSubstitutes();
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 4 || args[2] != QLatin1String("--price-list")) {
-        std::fputs("Использование: torgal-base pdf КАТАЛОГ_БАЗЫ --price-list ФАЙЛ.pdf\n", stderr);
-        return 2;
-    }
-    try {
-        return priceListPdf(args[1], args[3]);
-    } catch (const Error& e) {
-        std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "torgal-base: %s\n", e.what());
-    }
-    return 1;
-}
 
 } // namespace torgal
