@@ -26,6 +26,7 @@ public:
     Answer message(MsgKind, const QString&, MsgButtons) override { return Answer::Ok; }
     void showMessage(const QString&) override {}
     QString inputBox(const QString&, const QString&, const QString& preset) override { return preset; }
+    std::optional<QString> secretInputBox(const QString&, const QString&) override { return {}; }
     std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return {}; }
     std::optional<WinColor> chooseColor(WinColor) override { return {}; }
@@ -63,7 +64,7 @@ void BM_StartupToMainWindowShown(benchmark::State& state) {
             return;
         }
         NullProgress gauge;
-        auto w = std::make_unique<TForm1>(services, tables, gauge);
+        auto w = std::make_unique<TForm1>(services, tables, gauge, SubsystemWindowsFactory{});
         w->show();
         if (!QTest::qWaitForWindowExposed(w.get())) {
             state.SkipWithError("window not shown");

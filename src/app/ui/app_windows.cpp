@@ -3,6 +3,8 @@
 #include "app/ui/About.h"
 #include "cash/ui/Cash.h"
 #include "catalogue/ui/catalogue_windows.h"
+#include "data/guarded.h"
+#include "pricing/ui/PriceList.h"
 #include "pricing/ui/price_tags.h"
 #include "waybill/ui/waybill.h"
 
@@ -18,7 +20,10 @@ AppWindows::AppWindows(const MainWindowParts& parts)
             parts.services, *parts.print, [this] { return catalogue_->workingCopy(); }, parts.mainWindow);
 }
 
-AppWindows::~AppWindows() = default;
+AppWindows::~AppWindows() {
+    // The price-list window unregisters its document from the printing house: it goes before the house can.
+    delete priceList_.data();
+}
 
 std::unique_ptr<SubsystemWindows> AppWindows::make(const MainWindowParts& parts) {
     return std::make_unique<AppWindows>(parts);
@@ -45,6 +50,16 @@ void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); 
 void AppWindows::openImport() { catalogue_->openImport(); }
 
 void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
+
+void AppWindows::openPriceList() {
+    guarded(parts_.services.dialogs, [&] {
+        if (!priceList_)
+            priceList_ = new TfmList(
+                parts_.services, parts_.sheet, [this] { return catalogue_->workingCopy(); }, parts_.print,
+                parts_.mainWindow);
+        priceList_->exec();
+    });
+}
 
 void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
     cash_->newDay(openingTotal, std::move(showPreviousDayTotal));

@@ -5,6 +5,8 @@
 
 #include "sheet/ui/subsystem_windows.h"
 
+#include <QPointer>
+
 #include <memory>
 
 namespace torgal {
@@ -12,6 +14,7 @@ namespace torgal {
 class Cash;
 class Catalogue;
 class PriceTags;
+class TfmList;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -29,6 +32,7 @@ public:
     void copyPricesToCatalogue() override;
     void showAbout() override;
     void openImport() override;
+    void openPriceList() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
 
     Catalogue& catalogue() const { return *catalogue_; }
@@ -39,6 +43,7 @@ private:
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<Cash> cash_;
     std::unique_ptr<PriceTags> priceTags_; // after the catalogue, so it goes first
+    QPointer<TfmList> priceList_;
 };
 
 } // namespace torgal

@@ -169,6 +169,7 @@ void TForm1::connectCommands() {
         {ui->N9, &TForm1::N9Click},
         {ui->SpeedButton9, &TForm1::N9Click},
         {ui->N10, &TForm1::N10Click},
+        {ui->N18, &TForm1::N18Click},
         {ui->N15, &TForm1::N15Click},
         {ui->SpeedButton8, &TForm1::N15Click},
         {ui->N16, &TForm1::N16Click},
@@ -209,6 +210,12 @@ void TForm1::N5Click() {
 void TForm1::N8Click() {
     if (windows_)
         windows_->chooseProduct();
+}
+
+void TForm1::N18Click() {
+    finishPriceEdit();
+    if (windows_)
+        windows_->openPriceList();
 }
 
 void TForm1::N9Click() {

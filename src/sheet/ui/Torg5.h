@@ -121,6 +121,7 @@ public:
     void N9Click();    // "Но&вый день" (F8)
     void N10Click();   // "Перенести цены в справочник"
     void N24Click();   // "Импорт данных..."
+    void N18Click();   // "Печать прайс-листов..." (Ctrl+F8)
     void NExitClick(); // "В&ыход" (Esc): leaves the cell editor, or closes the window
     void NNewClick();  // "Д&обавить товар в конец" (F2)
     void NInsClick();  // "В&ставить товар" (F3)

@@ -48,6 +48,7 @@ public:
     virtual void copyPricesToCatalogue() = 0; // "Перенести цены в справочник"
     virtual void showAbout() = 0;             // "О п&рограмме..."
     virtual void openImport() {}              // "Импорт данных..."
+    virtual void openPriceList() = 0;         // "Печать прайс-листов..."
     // "Но&вый день": the question, the journal entry and the rollover of the sheet and the cash
     // report. `showPreviousDayTotal` receives the new "На нач. пред. дня:" text.
     virtual void newDay(const QString& openingTotal,

@@ -239,7 +239,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"П&редварительный просмотр...", "Ctrl+F6", false},
         {"П&ечать отчета...", "F6", false},
         {"Пе&чать ценников...", "Ctrl+P", true},
-        {"Печать прайс-листов...", "Ctrl+F8", false},
+        {"Печать прайс-листов...", "Ctrl+F8", true},
         {"Печать пере&даточного реестра...", "Ctrl+R", false},
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
         {"На&стройка...", "Ctrl+F7", true},
@@ -316,6 +316,7 @@ public:
     void copyPricesToCatalogue() override { calls_ << "prices"; }
     void showAbout() override { calls_ << "about"; }
     void openImport() override { calls_ << "import"; }
+    void openPriceList() override { calls_ << "price list"; }
     void newDay(const QString& openingTotal, std::function<void(const QString&)> showPreviousDayTotal) override {
         calls_ << "new day " + openingTotal;
         showPreviousDayTotal(QStringLiteral("12,34"));
@@ -355,6 +356,7 @@ TEST_F(Torg5Test, OtherSubsystemsOpenThroughTheWindowsHandedIn) {
         {"Перенести цены в справочник", "prices"},
         {"О п&рограмме...", "about"},
         {"Импорт данных...", "import"},
+        {"Печать прайс-листов...", "price list"},
         {"Но&вый день", "new day " + form->sheetTotals().opening},
     };
     for (const auto& c : cases) {
