@@ -1,6 +1,7 @@
 #include "app/ui/app_windows.h"
 
 #include "app/ui/About.h"
+#include "app/ui/day_archive_hub.h"
 #include "cash/ui/Cash.h"
 #include "catalogue/ui/catalogue_windows.h"
 #include "waybill/ui/waybill.h"
@@ -11,7 +12,10 @@ AppWindows::AppWindows(const MainWindowParts& parts)
     : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
                                                             parts.tables.catalogue, parts.mainWindow)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
-                                   parts.soldTotal, parts.mainWindow)) {}
+                                   parts.soldTotal, parts.mainWindow)),
+      dayArchive_(std::make_unique<DayArchiveHub>(parts, *cash_)) {
+    cash_->setDayArchive([this] { dayArchive_->archiveClosingDay(); });
+}
 
 AppWindows::~AppWindows() = default;
 
@@ -36,6 +40,8 @@ void AppWindows::chooseProduct() { catalogue_->chooseProduct(); }
 void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); }
 
 void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
+
+void AppWindows::openDayArchive() { dayArchive_->openWindow(); }
 
 void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
     cash_->newDay(openingTotal, std::move(showPreviousDayTotal));

@@ -11,6 +11,7 @@ namespace torgal {
 
 class Cash;
 class Catalogue;
+class DayArchiveHub;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -28,14 +29,17 @@ public:
     void copyPricesToCatalogue() override;
     void showAbout() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
+    void openDayArchive() override;
 
     Catalogue& catalogue() const { return *catalogue_; }
     Cash& cash() const { return *cash_; }
+    DayArchiveHub& dayArchive() const { return *dayArchive_; }
 
 private:
     MainWindowParts parts_;
     std::unique_ptr<Catalogue> catalogue_;
     std::unique_ptr<Cash> cash_;
+    std::unique_ptr<DayArchiveHub> dayArchive_;
 };
 
 } // namespace torgal

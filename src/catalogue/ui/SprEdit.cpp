@@ -2,6 +2,7 @@
 
 #include "sheet/recount.h"
 
+#include "catalogue/catalogue_csv.h"
 #include "catalogue/ui/Unit5.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -11,8 +12,10 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "platform/text_width.h"
+#include "sheet/sheet_csv.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
+#include "sheet/ui/sheet_csv_export.h"
 
 #include "ui_SprEdit.h"
 
@@ -66,8 +69,8 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // Every command works from the keyboard wherever the focus is in the window.
-    for (QAction* a :
-         {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1, ui->NHelp}) {
+    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
+                       ui->NCsv, ui->NHelp}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
@@ -78,6 +81,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->N6, &QAction::triggered, this, &TfmSprEdit::N6Click);
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
     connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
+    connect(ui->NCsv, &QAction::triggered, this, &TfmSprEdit::NCsvClick);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
 
@@ -507,6 +511,12 @@ void TfmSprEdit::N7Click() {
     for (int r = 1; r < grid_.rowCount(); ++r)
         grid_.setCell(catcol::Mark, r, one);
     view_->setFocus();
+}
+
+void TfmSprEdit::NCsvClick() {
+    exportCsv(services_, nullptr, [this](const QString& path, const SheetPageHeader& header) {
+        SaveCatalogueCsv(path, grid_, header.baseName, header.date);
+    });
 }
 
 } // namespace torgal

@@ -63,6 +63,7 @@ public:
     void N6Click();    // "Перенести товары": missing products into the sheet
     void NExitClick(); // Esc: leaves cell editing, or closes the window
     void N3Click();    // F3 "Обнулить метки"
+    void NCsvClick();  // "Сохранить в CSV": the working copy as a CSV page
     void N7Click();    // "Проставить метки"
 
     // The uniqueness test of the current row's code (only while the code-edit flag is set).

@@ -17,6 +17,7 @@
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
+#include "sheet/ui/sheet_csv_export.h"
 
 #include "ui_Torg5.h"
 
@@ -163,6 +164,8 @@ void TForm1::connectCommands() {
         {ui->N9, &TForm1::N9Click},
         {ui->SpeedButton9, &TForm1::N9Click},
         {ui->N10, &TForm1::N10Click},
+        {ui->NArchive, &TForm1::NArchiveClick},
+        {ui->NCsv, &TForm1::NCsvClick},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -205,6 +208,17 @@ void TForm1::N9Click() {
         previousDay_ = total;
         ui->LabelPrevDay->setText(total);
     });
+}
+
+void TForm1::NArchiveClick() {
+    finishPriceEdit();
+    if (windows_)
+        windows_->openDayArchive();
+}
+
+void TForm1::NCsvClick() {
+    finishPriceEdit();
+    exportSheetCsv(services_, printHouse_, grid_, totals_, this);
 }
 
 void TForm1::N10Click() {

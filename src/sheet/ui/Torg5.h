@@ -129,6 +129,8 @@ public:
     void N23Click();       // "Ж&урнал..."
     void N27Click();       // "С&правка по Торгалю..." (F1)
     void N28Click();       // "О п&рограмме..."
+    void NArchiveClick();  // "Архив дней..." (Ctrl+F9)
+    void NCsvClick();      // "Сохранить в CSV"
     void Timer1Timer();    // autosave tick
     bool FormCloseQuery(); // fills empty quantity and price cells, asks; true = may close
     bool FormClose();      // saves the sheet, logs the end; false when the save failed (the window stays)
