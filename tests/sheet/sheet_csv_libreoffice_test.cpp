@@ -43,7 +43,7 @@ QList<QList<Cell>> readFods(const QByteArray& xml) {
             if (r.qualifiedName() == u"table:table" && ++tables > 1)
                 break;
             if (r.qualifiedName() == u"table:table-row") {
-                rows.append({});
+                rows.append(QList<Cell>());
             } else if (r.qualifiedName() == u"table:table-cell" || r.qualifiedName() == u"table:covered-table-cell") {
                 const auto a = r.attributes();
                 cell = Cell{};

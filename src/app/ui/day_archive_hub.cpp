@@ -38,12 +38,31 @@ void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& pa
     house.preview(kind);
 }
 
-DayArchiveHub::DayArchiveHub(const MainWindowParts& parts, Cash& cash) : parts_(parts), cash_(cash) {}
+DayArchiveHub::DayArchiveHub(const MainWindowParts& parts, Cash& cash)
+    : parts_(parts), cash_(cash), writers_(documentWriters(parts.print, cash)) {}
 
 LiveDay DayArchiveHub::liveDay() const {
     return LiveDay{
         parts_.services, parts_.sheet, parts_.tables, parts_.soldTotal, [this] { return cash_.window()->figures(); },
         writers_};
+}
+
+archive::ReportWriters DayArchiveHub::documentWriters(PrintHouse* print, Cash& cash) {
+    archive::ReportWriters writers;
+    if (!print)
+        return writers;
+    // The documents registered with the print dispatcher write the live day, as the preview's
+    // "save" does; a kind without a document (its window not part of the program) is left out.
+    writers.sheet = [print](const QString& path) {
+        if (print->dispatcher().hasDocument(ReportKind::Sheet))
+            print->dispatcher().document(ReportKind::Sheet).saveReport(path);
+    };
+    writers.cash = [print, &cash](const QString& path) {
+        cash.window(); // the cash window registers its documents when it is made
+        if (print->dispatcher().hasDocument(ReportKind::Cash0))
+            print->dispatcher().document(ReportKind::Cash0).saveReport(path);
+    };
+    return writers;
 }
 
 void DayArchiveHub::archiveClosingDay() { ArchiveLiveDay(liveDay()); }

@@ -40,7 +40,10 @@ class DayArchiveHub {
 public:
     DayArchiveHub(const MainWindowParts& parts, Cash& cash);
 
-    // The writers of the two report files (empty until the report documents exist).
+    // The writers of the two report files: the print dispatcher's documents of the stock sheet
+    // (kind 0, .mrp) and of the cash report without the notebook's page (kind 8, .crp variant 0)
+    // save the live day. Nothing is written for a kind without a registered document.
+    static archive::ReportWriters documentWriters(PrintHouse* print, Cash& cash);
     void setReportWriters(archive::ReportWriters writers) { writers_ = std::move(writers); }
 
     // The new day's archive (Cash::setDayArchive). Throws FileError: the new day stops.

@@ -23,6 +23,7 @@
 #include <QBarSet>
 #include <QChart>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -32,6 +33,26 @@ using namespace torgal;
 using namespace torgal::test;
 
 namespace {
+
+// A renderer that draws the name of the file its snapshot was read from.
+class FileEchoRenderer final : public Renderer {
+public:
+    QString snapshot = "live";
+    int paginate(const RenderTarget&) override { return 1; }
+    void drawPage(const RenderTarget& target, int) override { target.canvas.textOut(0, 0, snapshot); }
+};
+class FileEchoDocument final : public ReportDocument {
+public:
+    FileEchoRenderer r;
+    QStringList saved;
+    Renderer& renderer() override { return r; }
+    void takeSnapshot() override { r.snapshot = "live"; }
+    void saveReport(const QString& path) override {
+        saved << path;
+        test::writeAll(path, "saved " + r.snapshot.toUtf8());
+    }
+    void openReport(const QString& path) override { r.snapshot = QFileInfo(path).fileName(); }
+};
 
 class DayArchiveProgramTest : public ::testing::Test, public test::ScriptedServices {
 protected:
@@ -117,6 +138,21 @@ TEST_F(DayArchiveProgramTest, ThreeNewDaysGiveThreeFoldersAndRestoringTheSecondU
     EXPECT_EQ(sheetOnDisk(baseDir).cell(sheetcol::SoldQty, 1), days[1].soldQty);
 }
 
+TEST_F(DayArchiveProgramTest, ReportFilesAreSavedByTheRegisteredDocumentsOfTheLiveDay) {
+    FileEchoDocument sheetDoc, cashDoc;
+    print.dispatcher().setDocument(ReportKind::Sheet, &sheetDoc);
+    print.dispatcher().setDocument(ReportKind::Cash0, &cashDoc);
+    ASSERT_TRUE(newDay());
+    const archive::ArchivedDay day = archive::ListDays(archive())[0];
+    EXPECT_EQ(QFileInfo(day.sheetReport).fileName(), "14_03_26.mrp");
+    EXPECT_EQ(test::readAll(day.sheetReport), "saved live");
+    EXPECT_EQ(QFileInfo(day.cashReport).fileName(), "14_03_26.crp");
+    EXPECT_EQ(cashDoc.saved.size(), 1);
+    EXPECT_TRUE(appWindows->cash().exists()) << "made so that its documents exist";
+    print.dispatcher().setDocument(ReportKind::Sheet, nullptr);
+    print.dispatcher().setDocument(ReportKind::Cash0, nullptr);
+}
+
 TEST_F(DayArchiveProgramTest, FailingArchiveTellsTheSellerAndRollsNothingOver) {
     sell("2");
     test::writeAll(archive(), "a file where the folder should be");
@@ -158,23 +194,6 @@ TEST_F(DayArchiveProgramTest, MenuCommandsReachTheArchiveAndTheCsvPage) {
 }
 
 // ---- the window
-
-// A renderer that draws the name of the file its snapshot was read from.
-class FileEchoRenderer final : public Renderer {
-public:
-    QString snapshot = "live";
-    int paginate(const RenderTarget&) override { return 1; }
-    void drawPage(const RenderTarget& target, int) override { target.canvas.textOut(0, 0, snapshot); }
-};
-class FileEchoDocument final : public ReportDocument {
-public:
-    FileEchoRenderer r;
-    QStringList saved;
-    Renderer& renderer() override { return r; }
-    void takeSnapshot() override { r.snapshot = "live"; }
-    void saveReport(const QString& path) override { saved << path; }
-    void openReport(const QString& path) override { r.snapshot = QFileInfo(path).fileName(); }
-};
 
 class DayArchiveWindowTest : public ::testing::Test, public test::ScriptedServices {
 protected:
