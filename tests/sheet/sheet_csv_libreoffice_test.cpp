@@ -58,6 +58,7 @@ QList<QList<Cell>> readFods(const QByteArray& xml) {
             cell.text += r.text();
         } else if (r.isEndElement() &&
                    (r.qualifiedName() == u"table:table-cell" || r.qualifiedName() == u"table:covered-table-cell")) {
+            cell.text = cell.text.trimmed(); // the document's own indentation around <text:p>
             for (int i = 0; i < std::min(repeat, 64) && !rows.isEmpty(); ++i)
                 rows.last().append(cell);
             inCell = false;

@@ -156,6 +156,7 @@ void TfmDayArchive::fillChart() {
     auto* y = new QValueAxis();
     y->setRange(0, top > 0 ? double(top) * 1.1 : 1.0);
     y->setLabelFormat(QStringLiteral("%.0f"));
+    y->applyNiceNumbers(); // round steps (0, 5000, 10000 …) instead of fractions of the top
     chart_->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }
