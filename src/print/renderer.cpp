@@ -52,7 +52,8 @@ void Renderer::print(PrintJob& job, const PageSelection& selection) {
             continue;
         if (printed)
             job.newPage();
-        drawPage(target, page);
+        // A job may give each sheet its own canvas: draw on the one of the sheet just started.
+        drawPage(printed ? printTarget(job) : target, page);
         printed = true;
         job.processEvents();
     }

@@ -45,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (!catalogueLoaded)
         return 0;
+    // A save with nothing to change leaves the file as it came, index flag and all: only a file the
+    // program wrote is held to carrying its index.
+    const QByteArray before = fuzz::readFile(spr.path());
     try {
         catalogue::SaveCatalogue(spr, catalogueGrid, QString());
     } catch (const Error&) {
@@ -55,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A table not flagged as having an index claims no file beside it (whatever lies there is not
     // ours to judge or remove); a flagged one must carry its index, matching.
     const QByteArray saved = fuzz::readFile(path);
-    if (saved.size() <= 28 || saved[28] == 0)
+    if (saved.size() <= 28 || saved[28] == 0 || saved == before)
         return 0;
     const QStringList problems = checkProductionIndex(path);
     if (!problems.isEmpty())

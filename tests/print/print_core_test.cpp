@@ -77,7 +77,10 @@ TEST(PrintDispatcher, PrintsTheSelectedPagesInOrderAndLogsTheKindsEvent) {
     RecordingPrintJob job;
     dispatcher.printDocument(ReportKind::Sheet, job, PageSelection{true, QStringLiteral("3,1")});
     EXPECT_EQ(printedPages(job), (QStringList{"1", "3"}));
-    EXPECT_EQ(job.sheets().size(), 2u);
+    ASSERT_EQ(job.sheets().size(), 2u);
+    // Each page on its own sheet of paper.
+    ASSERT_EQ(job.sheets()[1]->texts().size(), 1u);
+    EXPECT_EQ(job.sheets()[1]->texts()[0].text, QStringLiteral("3"));
     EXPECT_TRUE(job.ended());
     EXPECT_EQ(logged, QStringList{"6 Печать таблицы"});
 

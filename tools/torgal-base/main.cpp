@@ -3,18 +3,24 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
+//   torgal-base pdf … / html …           documents without a display (documents.h)
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "documents.h"
+#include "platform/fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QTextStream>
 
 #include <cstdio>
+#include <memory>
+#include <string_view>
 
 using namespace torgal;
 
@@ -27,6 +33,8 @@ int usage() {
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
                "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
                stderr);
+    for (const QString& line : tool::documentUsage())
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;
 }
 
@@ -79,9 +87,23 @@ int dump(const QString& path) {
 
 } // namespace
 
+// Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
+// there is no display.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    const bool drawing = argc > 1 && std::string_view(argv[1]) == "pdf";
+    if (!drawing)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    installFontSubstitutes();
+    return app;
+}
+
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
+    const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString cmd = args[0];
@@ -101,6 +123,17 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
+        if (cmd == "pdf") {
+            tool::pdfCommand(args.mid(1));
+            return 0;
+        }
+        if (cmd == "html") {
+            tool::htmlCommand(args.mid(1));
+            return 0;
+        }
+    } catch (const tool::UsageError& e) {
+        std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
+        return usage();
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;

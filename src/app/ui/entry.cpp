@@ -13,6 +13,7 @@
 #include "data/registry_store.h"
 #include "data/services.h"
 #include "data/settings.h"
+#include "platform/fonts.h"
 #include "platform/qt_dialogs.h"
 #include "platform/resources.h"
 #include "platform/tray_icon.h"
@@ -59,13 +60,6 @@ void loadQtTranslations(QTranslator& translator) {
                  qPrintable(QLibraryInfo::path(QLibraryInfo::TranslationsPath)));
 }
 
-void setUpFonts() {
-    // The faces the windows and documents name, on the metric-compatible free faces.
-    QFont::insertSubstitution(QStringLiteral("Arial Cyr"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"));
-    QFont::insertSubstitution(QStringLiteral("Arial"), QStringLiteral("Liberation Sans"));
-}
-
 } // namespace
 
 int runProgram(QApplication& app, const EntryHooks& hooks) {
@@ -74,7 +68,7 @@ int runProgram(QApplication& app, const EntryHooks& hooks) {
     loadQtTranslations(qtTexts);
     QCoreApplication::installTranslator(&qtTexts);
     initResources();
-    setUpFonts();
+    installFontSubstitutes();
 
     QtDialogs qtDialogs;
     Dialogs& dialogs = hooks.dialogs ? *hooks.dialogs : qtDialogs;

@@ -13,6 +13,7 @@
 #include "data/ini_file.h"
 #include "print/renderer.h"
 #include "sheet/day_archive.h"
+#include "sheet/sheet_report.h"
 #include "sheet/sheet_table.h"
 #include "support/scripted_print_house.h"
 #include "support/scripted_services.h"
@@ -117,6 +118,13 @@ TEST_F(DayArchiveProgramTest, ThreeNewDaysGiveThreeFoldersAndRestoringTheSecondU
         const StringGrid copy = sheetOnDisk(a.path);
         EXPECT_EQ(copy.cell(sheetcol::SoldQty, 1), days[i].soldQty) << i;
         EXPECT_NE(days[i].soldQty, "0");
+        // Its sheet report file opens back with the day's figures.
+        TReportRead1 report;
+        ASSERT_FALSE(a.sheetReport.isEmpty()) << i;
+        OpenReport(a.sheetReport, report);
+        EXPECT_EQ(report.totals.sold, days[i].takings) << i;
+        EXPECT_EQ(report.grid.cell(sheetcol::SoldQty, 1), days[i].soldQty) << i;
+        EXPECT_EQ(report.grid.rowCount(), form->sheet().rowCount()) << i;
     }
     EXPECT_FALSE(listed[0].summary.handOver.isEmpty());
 
