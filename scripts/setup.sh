@@ -4,7 +4,7 @@
 # once. Needs root or sudo only when something has to be installed.
 set -euo pipefail
 
-packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-translations-l10n
+packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
           fonts-liberation2 fonts-dejavu-core libsodium-dev pxlib-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev python3 python3-dbfread xvfb xauth imagemagick poppler-utils

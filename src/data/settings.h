@@ -283,6 +283,11 @@ inline constexpr IntKey PolOst{detail::base("Cash", "PolOst"), 0}; // written on
 inline constexpr IntKey PakOst{detail::base("Cash", "PakOst"), 0}; // written only
 } // namespace cash
 
+// The day archive: how many archived days to keep (0: every day).
+namespace archive {
+inline constexpr IntKey Days{detail::base("Archive", "Days"), 0};
+}
+
 namespace pricelist {
 inline constexpr FloatKey Bottle{detail::base("PriceList", "Bottle"), 0};
 inline constexpr FloatKey BoxPolymer{detail::base("PriceList", "BoxPolymer"), 0};

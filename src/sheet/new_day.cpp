@@ -57,6 +57,8 @@ void RollOverDay(const NewDayContext& day) {
 bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day) {
     if (services.dialogs.message(MsgKind::Warning, newDayQuestion(), MsgButtons::OkCancel) != Answer::Ok)
         return false;
+    if (day.archive)
+        day.archive();
     LogEvent(services, options, events::NewDay);
     RollOverDay(day);
     return true;

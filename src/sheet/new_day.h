@@ -43,6 +43,9 @@ struct NewDayContext {
     DbfTable* paidOut = nullptr;
     // Steps 3 to 5: the cash report's [Cash] keys and debt notebook. Throws FileError / TableError.
     std::function<void()> rollCash;
+    // Keeps the closing day in the day archive before anything is rolled over. Throws to stop the
+    // new day: nothing is rolled over without its archive.
+    std::function<void()> archive;
 };
 
 // The text of the question asked before a new day (warning, OK and Cancel).
@@ -54,8 +57,9 @@ void RollSheetGrid(StringGrid& grid);
 // Steps 1..7 above. Throws FileError / TableError when a file cannot be written.
 void RollOverDay(const NewDayContext& day);
 
-// The command: asks newDayQuestion(); on OK logs journal option 10 "Переход в новый день" and
-// runs RollOverDay. Returns false when the seller cancels. Throws as RollOverDay and LogEvent.
+// The command: asks newDayQuestion(); on OK archives the closing day (NewDayContext::archive),
+// logs journal option 10 "Переход в новый день" and runs RollOverDay. Returns false when the seller cancels. Throws as
+// RollOverDay and LogEvent.
 bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day);
 
 } // namespace torgal

@@ -84,7 +84,7 @@ TEST_F(Help, EveryLinkOfEveryPageLeadsSomewhere) {
     initResources();
     const QRegularExpression href(QStringLiteral("href=\"([^\"]*)\""));
     for (const QString page :
-         {"index.html", "sheet.html", "bases.html", "cash.html", "waybill.html", "catalogue.html"}) {
+         {"index.html", "sheet.html", "bases.html", "cash.html", "waybill.html", "catalogue.html", "archive.html"}) {
         QFile f(":/help/" + page);
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
         const QString html = QString::fromUtf8(f.readAll());

@@ -226,3 +226,30 @@ TEST_F(NewDayTest, CommandLogsAndRollsOnOk) {
     EXPECT_TRUE(NewDay(services, options, context()));
     EXPECT_EQ(journal().size(), 1);
 }
+
+TEST_F(NewDayTest, ArchiveRunsAfterTheQuestionAndBeforeAnythingRolls) {
+    NewDayContext c = context();
+    QStringList seen;
+    c.archive = [&] { seen << sheet.cell(sheetcol::OpeningQty, 1) << QString::number(paidOutOnDisk()); };
+    dialogs.answer(Answer::Cancel);
+    EXPECT_FALSE(NewDay(services, options, c));
+    EXPECT_TRUE(seen.isEmpty()) << "a cancelled new day archives nothing";
+
+    dialogs.answer(Answer::Ok);
+    EXPECT_TRUE(NewDay(services, options, c));
+    EXPECT_EQ(seen, (QStringList{"10", "2"})) << "the archive sees the day being closed";
+    EXPECT_EQ(sheet.cell(sheetcol::OpeningQty, 1), "8");
+}
+
+TEST_F(NewDayTest, FailingArchiveStopsTheNewDayBeforeAnyChange) {
+    baseIni().writeString("Cash", "PolPrix", "7");
+    NewDayContext c = context();
+    c.archive = [] { throw FileError("диск полон"); };
+    dialogs.answer(Answer::Ok);
+    EXPECT_THROW(NewDay(services, options, c), FileError);
+    EXPECT_EQ(sheet.rowTexts(1), kRowA);
+    EXPECT_EQ(paidOutOnDisk(), 2);
+    EXPECT_EQ(baseIni().readString("Cash", "PolPrix"), "7");
+    EXPECT_TRUE(journal().isEmpty()) << "no new day is logged";
+    EXPECT_EQ(previousDay, "unchanged");
+}

@@ -1,6 +1,7 @@
 #include "app/ui/app_windows.h"
 
 #include "app/ui/About.h"
+#include "app/ui/day_archive_hub.h"
 #include "cash/ui/Cash.h"
 #include "catalogue/ui/catalogue_windows.h"
 #include "data/guarded.h"
@@ -14,7 +15,9 @@ AppWindows::AppWindows(const MainWindowParts& parts)
     : parts_(parts), catalogue_(std::make_unique<Catalogue>(parts.services, parts.eventOptions, parts.sheet,
                                                             parts.tables.catalogue, parts.mainWindow, parts.print)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
-                                   parts.soldTotal, parts.mainWindow, parts.print)) {
+                                   parts.soldTotal, parts.mainWindow, parts.print)),
+      dayArchive_(std::make_unique<DayArchiveHub>(parts, *cash_)) {
+    cash_->setDayArchive([this] { dayArchive_->archiveClosingDay(); });
     if (parts.print)
         priceTags_ = std::make_unique<PriceTags>(
             parts.services, *parts.print, [this] { return catalogue_->workingCopy(); }, parts.mainWindow);
@@ -60,6 +63,8 @@ void AppWindows::openPriceList() {
         priceList_->exec();
     });
 }
+
+void AppWindows::openDayArchive() { dayArchive_->openWindow(); }
 
 void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
     cash_->newDay(openingTotal, std::move(showPreviousDayTotal));

@@ -15,6 +15,7 @@ class Cash;
 class Catalogue;
 class PriceTags;
 class TfmList;
+class DayArchiveHub;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -34,9 +35,11 @@ public:
     void openImport() override;
     void openPriceList() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
+    void openDayArchive() override;
 
     Catalogue& catalogue() const { return *catalogue_; }
     Cash& cash() const { return *cash_; }
+    DayArchiveHub& dayArchive() const { return *dayArchive_; }
 
 private:
     MainWindowParts parts_;
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<Cash> cash_;
     std::unique_ptr<PriceTags> priceTags_; // after the catalogue, so it goes first
     QPointer<TfmList> priceList_;
+    std::unique_ptr<DayArchiveHub> dayArchive_;
 };
 
 } // namespace torgal

@@ -694,6 +694,7 @@ bool Cash::newDay(const QString& openingTotal, std::function<void(const QString&
         day.openingTotal = openingTotal;
         day.showPreviousDayTotal = std::move(showPreviousDayTotal);
         day.paidOut = &paidOut_;
+        day.archive = archive_;
         day.rollCash = [&] {
             RollCashDay(
                 services_.locations, openingTotal, [this] { return window()->endOfDayCounts(); },

@@ -200,6 +200,9 @@ public:
     // sheet/new_day.h). `showPreviousDayTotal` receives the new "На нач. пред. дня:" text. Errors
     // are shown; nothing throws. Returns true when the day was rolled over.
     bool newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal);
+    // Keeps the closing day in the day archive after the new day's question and before its
+    // rollover (NewDayContext::archive); throws to stop the new day.
+    void setDayArchive(std::function<void()> archive) { archive_ = std::move(archive); }
 
 private:
     Services& services_;
@@ -210,6 +213,7 @@ private:
     QPointer<QWidget> mainWindow_;
     PrintHouse* print_ = nullptr;
     QPointer<TForm6> window_;
+    std::function<void()> archive_;
 };
 
 } // namespace torgal

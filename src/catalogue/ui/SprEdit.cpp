@@ -3,6 +3,7 @@
 #include "sheet/recount.h"
 
 #include "catalogue/catalogue_html.h"
+#include "catalogue/catalogue_csv.h"
 #include "catalogue/ui/Unit5.h"
 #include "data/decimal.h"
 #include "data/errors.h"
@@ -17,6 +18,10 @@
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
 #include "sheet/ui/Password.h"
+#include "sheet/sheet_csv.h"
+#include "sheet/sheet_table.h"
+#include "sheet/ui/Find.h"
+#include "sheet/ui/sheet_csv_export.h"
 
 #include "ui_SprEdit.h"
 
@@ -70,8 +75,8 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // Every command works from the keyboard wherever the focus is in the window.
-    for (QAction* a :
-         {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1, ui->NHelp}) {
+    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
+                       ui->NCsv, ui->NHelp}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
@@ -83,6 +88,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
     connect(ui->N2, &QAction::triggered, this, &TfmSprEdit::N2Click);
     connect(ui->N3, &QAction::triggered, this, &TfmSprEdit::N3Click);
+    connect(ui->NCsv, &QAction::triggered, this, &TfmSprEdit::NCsvClick);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->HTML1, &QAction::triggered, this, &TfmSprEdit::HTML1Click);
     connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
@@ -556,6 +562,16 @@ void TfmSprEdit::HTML1Click() {
         if (!name)
             return;
         SaveAsHtml(withHtmlExtension(*name), grid_, services_.locations.baseName(), print_->params().date);
+    });
+}
+
+void TfmSprEdit::NCsvClick() {
+    if (!leaveCell())
+        return;
+    view_->hideEditor();
+    // The same header as the HTML page: the print parameters' date, when there is a printing house.
+    exportCsv(services_, print_, [this](const QString& path, const SheetPageHeader& header) {
+        SaveCatalogueCsv(path, grid_, header.baseName, header.date);
     });
 }
 

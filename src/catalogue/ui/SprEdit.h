@@ -69,6 +69,7 @@ public:
     void NExitClick(); // Esc: leaves cell editing, or closes the window
     void N2Click();    // F6 "Печать ценников...": prices normalised, the password, the preview
     void N3Click();    // F3 "Обнулить метки"
+    void NCsvClick();  // "Сохранить в CSV": the working copy as a CSV page
     void N7Click();    // "Проставить метки"
     // "Сохранить в HTML": the print parameters (their date heads the page), the save dialog,
     // then the page. Needs the printing house (setPrintHouse); without one the command is off.

@@ -18,6 +18,7 @@
 #include "sheet/ui/Parameters.h"
 #include "sheet/ui/eventList.h"
 #include "sheet/ui/service.h"
+#include "sheet/ui/sheet_csv_export.h"
 
 #include "ui_Torg5.h"
 
@@ -178,6 +179,8 @@ void TForm1::connectCommands() {
         {ui->N20, &TForm1::N20Click},
         {ui->N25, &TForm1::N25Click},
         {ui->N24, &TForm1::N24Click},
+        {ui->NArchive, &TForm1::NArchiveClick},
+        {ui->NCsv, &TForm1::NCsvClick},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -226,6 +229,17 @@ void TForm1::N9Click() {
         previousDay_ = total;
         ui->LabelPrevDay->setText(total);
     });
+}
+
+void TForm1::NArchiveClick() {
+    finishPriceEdit();
+    if (windows_)
+        windows_->openDayArchive();
+}
+
+void TForm1::NCsvClick() {
+    finishPriceEdit();
+    exportSheetCsv(services_, printHouse_, grid_, totals_, this);
 }
 
 void TForm1::N10Click() {

@@ -139,6 +139,8 @@ public:
     void N19Click();   // "Печать пере&даточного реестра..." (Ctrl+R): preview of the register
     void N20Click();   // "Печа&ть переходной накладной..." (Ctrl+N): preview of the waybill
     void N25Click();   // "Сохранить в HTML"
+    void NArchiveClick();  // "Архив дней..." (Ctrl+F9)
+    void NCsvClick();      // "Сохранить в CSV"
     void Timer1Timer();    // autosave tick
     bool FormCloseQuery(); // fills empty quantity and price cells, asks; true = may close
     bool FormClose();      // saves the sheet, logs the end; false when the save failed (the window stays)

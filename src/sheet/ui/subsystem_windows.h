@@ -53,6 +53,7 @@ public:
     // report. `showPreviousDayTotal` receives the new "На нач. пред. дня:" text.
     virtual void newDay(const QString& openingTotal,
                         std::function<void(const QString& total)> showPreviousDayTotal) = 0;
+    virtual void openDayArchive() {} // "Архив дней..." (Ctrl+F9)
 };
 
 using SubsystemWindowsFactory = std::function<std::unique_ptr<SubsystemWindows>(const MainWindowParts& parts)>;

@@ -244,8 +244,10 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
         {"Печа&ть переходной накладной...", "Ctrl+N", false},
         {"На&стройка...", "Ctrl+F7", true},
         {"Ж&урнал...", "", true},
+        {"Архив дней...", "Ctrl+F9", true},
         {"Импорт данных...", "", true},
         {"Сохранить в HTML", "", false},
+        {"Сохранить в CSV", "", true},
         {"С&правка по Торгалю...", "F1", true},
         {"О п&рограмме...", "", true},
     };
