@@ -94,13 +94,15 @@ TEST(Install, LaysOutTheProgramAndRunsFromAReadOnlyPrefix) {
     program.setWorkingDirectory(prefix + "/bin");
     program.start(prefix + "/bin/torgal", {});
     ASSERT_TRUE(program.waitForStarted());
-    // It prepares the program directory, records it and waits in the chooser.
+    // It prepares the program directory, records it, writes its menu entry and waits in the
+    // chooser. The first-run mark comes before the menu entry, so wait for both.
     const QString dir = home.file("xdg-data/torgal");
     const QString registry = home.file("xdg-config/torgal/registry.ini");
+    const QString menuEntry = home.file("xdg-data/applications/torgal.desktop");
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000 && program.state() == QProcess::Running &&
-           !test::readAll(registry).contains("Run=1"))
+           !(test::readAll(registry).contains("Run=1") && test::readAll(menuEntry).contains("\nExec=")))
         QThread::msleep(50);
     EXPECT_EQ(program.state(), QProcess::Running) << program.readAllStandardError().toStdString();
     program.kill();
@@ -114,7 +116,6 @@ TEST(Install, LaysOutTheProgramAndRunsFromAReadOnlyPrefix) {
     EXPECT_EQ(list.recordCount(), 2);
     list.close();
     EXPECT_TRUE(DbfTable::exists(dir + "/demo", tables::kSheet));
-    EXPECT_TRUE(test::readAll(home.file("xdg-data/applications/torgal.desktop"))
-                    .contains("\nExec=" + prefix.toUtf8() + "/bin/torgal\n"));
+    EXPECT_TRUE(test::readAll(menuEntry).contains("\nExec=" + prefix.toUtf8() + "/bin/torgal\n"));
     EXPECT_EQ(tree(prefix), before) << "the program wrote into its prefix";
 }

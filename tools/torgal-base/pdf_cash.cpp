@@ -18,7 +18,8 @@ public:
     explicit CashFileDocument(const QString& path) {
         OpenReport(path, report_);
         params_ = loadPrintParams(Locations(), SystemClock());
-        renderer_ = std::make_unique<PrintCash>(report_, [this] { return params_; }, report_.variant);
+        renderer_ = std::make_unique<PrintCash>(
+            report_, [this] { return params_; }, report_.variant);
     }
     Renderer& renderer() override { return *renderer_; }
 
@@ -34,9 +35,9 @@ std::unique_ptr<ReportDocument> openCashReport(const PdfRequest& request) {
     return std::make_unique<CashFileDocument>(request.source);
 }
 
-const RegisterPdfKind cashReport{{QStringLiteral(".crp"),
-                                  QStringLiteral("ОТЧЕТ.crp ВЫХОД.pdf [--pages СПИСОК]  отчет по кассе (вариант из файла)"),
-                                  openCashReport}};
+const RegisterPdfKind cashReport{
+    {QStringLiteral(".crp"), QStringLiteral("ОТЧЕТ.crp ВЫХОД.pdf [--pages СПИСОК]  отчет по кассе (вариант из файла)"),
+     openCashReport}};
 
 } // namespace
 

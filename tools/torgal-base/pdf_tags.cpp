@@ -11,7 +11,6 @@
 #include "pricing/PrintPrice.h"
 #include "print/print_params.h"
 
-
 namespace torgal {
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "sheet/recount.h"
 
-#include "catalogue/catalogue_html.h"
 #include "catalogue/catalogue_csv.h"
+#include "catalogue/catalogue_html.h"
 #include "catalogue/ui/Unit5.h"
 #include "data/decimal.h"
 #include "data/errors.h"
@@ -15,12 +15,10 @@
 #include "platform/help.h"
 #include "platform/text_width.h"
 #include "print/ui/print_house.h"
-#include "sheet/sheet_table.h"
-#include "sheet/ui/Find.h"
-#include "sheet/ui/Password.h"
 #include "sheet/sheet_csv.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
+#include "sheet/ui/Password.h"
 #include "sheet/ui/sheet_csv_export.h"
 
 #include "ui_SprEdit.h"

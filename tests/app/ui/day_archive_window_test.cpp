@@ -5,6 +5,7 @@
 #include "app/ui/DayArchive.h"
 #include "app/ui/app_windows.h"
 #include "app/ui/day_archive_hub.h"
+#include "cash/cash_report.h"
 #include "sheet/ui/Torg5.h"
 
 #include "cash/ui/Cash.h"
@@ -147,18 +148,19 @@ TEST_F(DayArchiveProgramTest, ThreeNewDaysGiveThreeFoldersAndRestoringTheSecondU
 }
 
 TEST_F(DayArchiveProgramTest, ReportFilesAreSavedByTheRegisteredDocumentsOfTheLiveDay) {
-    FileEchoDocument sheetDoc, cashDoc;
+    FileEchoDocument sheetDoc;
     print.dispatcher().setDocument(ReportKind::Sheet, &sheetDoc);
-    print.dispatcher().setDocument(ReportKind::Cash0, &cashDoc);
     ASSERT_TRUE(newDay());
     const archive::ArchivedDay day = archive::ListDays(archive())[0];
     EXPECT_EQ(QFileInfo(day.sheetReport).fileName(), "14_03_26.mrp");
     EXPECT_EQ(test::readAll(day.sheetReport), "saved live");
-    EXPECT_EQ(QFileInfo(day.cashReport).fileName(), "14_03_26.crp");
-    EXPECT_EQ(cashDoc.saved.size(), 1);
+    // The cash report is written by the cash window's own document, made for it when needed.
     EXPECT_TRUE(appWindows->cash().exists()) << "made so that its documents exist";
+    EXPECT_EQ(QFileInfo(day.cashReport).fileName(), "14_03_26.crp");
+    TReadReportCash cash;
+    OpenReport(day.cashReport, cash);
+    EXPECT_FALSE(cash.variant) << "kept as the cash report without the debt notebook (kind 8)";
     print.dispatcher().setDocument(ReportKind::Sheet, nullptr);
-    print.dispatcher().setDocument(ReportKind::Cash0, nullptr);
 }
 
 TEST_F(DayArchiveProgramTest, FailingArchiveTellsTheSellerAndRollsNothingOver) {
