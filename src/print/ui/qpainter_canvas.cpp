@@ -8,6 +8,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace torgal {
 
@@ -79,8 +80,20 @@ void QPainterCanvas::setBrush(WinColor color, BrushStyle style) {
 
 void QPainterCanvas::textOut(int x, int y, const QString& text) {
     const QFontMetrics metrics(qfont_);
-    if (brushStyle_ == BrushStyle::Solid)
-        painter_.fillRect(QRect(x, y, metrics.horizontalAdvance(text), metrics.height()), toQColor(brushColor_));
+    if (brushStyle_ == BrushStyle::Solid) {
+        // The text's cell, filled in whole device pixels only: on the scaled preview a cell edge
+        // that falls inside a pixel would otherwise wipe the one-pixel frame line drawn there.
+        const QRectF device =
+            painter_.combinedTransform().mapRect(QRectF(x, y, metrics.horizontalAdvance(text), metrics.height()));
+        const QRect whole(QPoint(int(std::ceil(device.left())), int(std::ceil(device.top()))),
+                          QPoint(int(std::floor(device.right())) - 1, int(std::floor(device.bottom())) - 1));
+        if (whole.isValid()) {
+            painter_.save();
+            painter_.resetTransform();
+            painter_.fillRect(whole, toQColor(brushColor_));
+            painter_.restore();
+        }
+    }
     painter_.save();
     painter_.setPen(toQColor(font_.color));
     painter_.drawText(QPoint(x, y + metrics.ascent()), text);
