@@ -1,5 +1,7 @@
 #include "cash/cash_report.h"
 
+#include "data/html_text.h"
+
 #include "cash/debts.h"
 #include "data/atomic_file.h"
 #include "data/codec.h"
@@ -210,7 +212,7 @@ void OpenReport(const QString& path, TReadReportCash& report) {
 
 namespace {
 
-QString escaped(const QString& text) { return text.toHtmlEscaped(); }
+QString escaped(const QString& text) { return htmlEscaped(text); }
 
 bool nonZero(const QString& text) {
     long double v = 0;

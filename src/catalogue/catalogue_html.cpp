@@ -1,5 +1,7 @@
 #include "catalogue/catalogue_html.h"
 
+#include "data/html_text.h"
+
 #include "catalogue/catalogue_table.h"
 #include "data/atomic_file.h"
 #include "data/codec.h"
@@ -11,30 +13,7 @@ namespace torgal::catalogue {
 
 namespace {
 
-// A text inserted into the page cannot open a tag or end an attribute.
-QString escaped(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        case u'"':
-            out += QLatin1String("&quot;");
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
+QString escaped(const QString& text) { return htmlEscaped(text); }
 
 class Page {
 public:

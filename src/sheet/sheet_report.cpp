@@ -195,30 +195,6 @@ void OpenReport(const QString& path, TReportRead1& report) {
 
 // ---------------------------------------------------------------- HTML page
 
-QString htmlEscaped(const QString& text) {
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'&':
-            out += u"&amp;";
-            break;
-        case u'<':
-            out += u"&lt;";
-            break;
-        case u'>':
-            out += u"&gt;";
-            break;
-        case u'"':
-            out += u"&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
-}
-
 QByteArray sheetHtml(const SheetReportHeader& header, const StringGrid& sheet, const SheetTotals& totals) {
     QString page;
     page.reserve(600 + sheet.rowCount() * 700);

@@ -12,6 +12,7 @@
 // V1..V14 = columns 1..14), then the opening, incoming, sold, remainder and outgoing totals.
 // Bytes the layout leaves open are written as zeros and ignored when reading.
 
+#include "data/html_text.h"
 #include "data/string_grid.h"
 #include "sheet/recount.h"
 
@@ -75,8 +76,5 @@ void OpenReport(const QString& path, TReportRead1& report);
 QByteArray sheetHtml(const SheetReportHeader& header, const StringGrid& sheet, const SheetTotals& totals);
 void SaveAsHtml(const QString& path, const SheetReportHeader& header, const StringGrid& sheet,
                 const SheetTotals& totals);
-
-// "&", "<", ">" and '"' as HTML entities.
-QString htmlEscaped(const QString& text);
 
 } // namespace torgal

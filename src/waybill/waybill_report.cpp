@@ -1,5 +1,7 @@
 #include "waybill/waybill_report.h"
 
+#include "data/html_text.h"
+
 #include "data/atomic_file.h"
 #include "data/codec.h"
 #include "data/decimal.h"
@@ -185,7 +187,7 @@ void OpenReport(const QString& path, WaybillReport& report) {
 }
 
 QByteArray waybillHtml(const WaybillPageValues& page) {
-    const auto e = [](const QString& s) { return s.toHtmlEscaped(); };
+    const auto e = htmlEscaped;
     const QString T = e(page.title), N = e(page.number), D = e(page.date), W = e(page.day), B = e(page.baseName);
     const QString S = e(page.sender), A = e(page.addressee);
     QStringList l;
