@@ -138,6 +138,7 @@ void TFormPrev::open(ReportKind kind) {
 
 void TFormPrev::FormShow(ReportKind kind) {
     kind_ = kind;
+    shown_.reset();
     ui->SpeedButton4->setEnabled(true);
     ui->SpeedButton13->setEnabled(false);
     const bool files = hasReportFile(kind);
@@ -192,9 +193,9 @@ void TFormPrev::DrawPreviewPage() {
         RenderTarget target = previewTarget(canvas, printerPage_);
         target.pageWidth = page_.width;
         target.pageHeight = page_.height;
-        pageCount_ = house_.dispatcher().drawPreviewPage(kind_, target, currentPage_);
+        pageCount_ = house_.dispatcher().drawPreviewPage(shownKind(), target, currentPage_);
     });
-    setWindowTitle(reportKindInfo(kind_).caption);
+    setWindowTitle(reportKindInfo(shownKind()).caption);
     image1_->show();
     image1_->update();
 }
@@ -256,7 +257,7 @@ void TFormPrev::shiftBar(int horizontal, int vertical) {
     ui->ScrollBar2->setValue(ui->ScrollBar2->value() + vertical);
 }
 
-void TFormPrev::SpeedButton3Click() { house_.print(kind_); }
+void TFormPrev::SpeedButton3Click() { house_.print(shownKind()); }
 
 void TFormPrev::SpeedButton4Click() {
     const ParamsUse use = kind_ == ReportKind::PriceTags                                          ? ParamsUse::PriceTags
@@ -309,7 +310,11 @@ void TFormPrev::SpeedButton5Click() {
     currentPage_ = 1;
     ui->SpeedButton1->setEnabled(false);
     ui->SpeedButton2->setEnabled(true);
-    guarded(services_.dialogs, [&] { house_.dispatcher().document(kind_).openReport(*chosen); });
+    guarded(services_.dialogs, [&] {
+        ReportDocument& document = house_.dispatcher().document(kind_);
+        document.openReport(*chosen);
+        shown_ = document.openedKind();
+    });
     DrawPreviewPage();
     showPageLabel();
 }
@@ -320,6 +325,7 @@ void TFormPrev::SpeedButton13Click() {
     currentPage_ = 1;
     ui->SpeedButton1->setEnabled(false);
     ui->SpeedButton2->setEnabled(true);
+    shown_.reset();
     guarded(services_.dialogs, [&] { house_.dispatcher().document(kind_).takeSnapshot(); });
     DrawPreviewPage();
     showPageLabel();
@@ -334,7 +340,7 @@ void TFormPrev::SpeedButtonPdfClick() {
         return;
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));
     try {
-        house_.printToPdf(kind_, path);
+        house_.printToPdf(shownKind(), path);
     } catch (const PrintError&) {
         services_.dialogs.warning(printFailedText());
     } catch (const std::exception& e) {

@@ -38,6 +38,9 @@ public:
     void FormShow(ReportKind kind);
 
     ReportKind kind() const { return kind_; }
+    // The kind the pages are drawn and printed as: a cash report file opened in the preview is
+    // shown (and printed) as the variant it records until the current document is shown again.
+    ReportKind shownKind() const { return shown_.value_or(kind_); }
     int currentPage() const { return currentPage_; }
     int pageCount() const { return pageCount_; }
     int previewWidth() const { return previewWidth_; }
@@ -88,6 +91,7 @@ private:
     QImage image_;
 
     ReportKind kind_ = ReportKind::Sheet;
+    std::optional<ReportKind> shown_;
     int currentPage_ = 1;
     int pageCount_ = 0;
     int previewWidth_ = 700;

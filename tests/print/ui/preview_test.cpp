@@ -321,6 +321,29 @@ TEST_F(Preview, SaveProposesTheDateAndAddsTheExtensionOnlyWhenThereIsNone) {
     w.reject();
 }
 
+// A cash report file records its variant: the preview draws, turns and prints it as that kind
+// until the current document is shown again.
+TEST_F(Preview, ACashFileIsShownAndPrintedAsTheVariantItRecords) {
+    test::PagesDocument withDebts;
+    withDebts.pages.pages = 3;
+    house->dispatcher().setDocument(ReportKind::Cash1, &withDebts);
+    const QString file = home.file("day.crp");
+    test::writeAll(file, "x");
+    TFormPrev& w = show(ReportKind::Cash0, 1);
+    doc.kindInFile = ReportKind::Cash1;
+    dialogs.script.file(file);
+    w.SpeedButton5Click();
+    EXPECT_EQ(w.shownKind(), ReportKind::Cash1);
+    EXPECT_EQ(label(), "Страница: 1 из 3");
+    w.SpeedButton2Click();
+    EXPECT_EQ(label(), "Страница: 2 из 3") << "a page turn keeps the file's variant";
+    w.SpeedButton13Click();
+    EXPECT_EQ(w.shownKind(), ReportKind::Cash0);
+    EXPECT_EQ(label(), "Страница: 1 из 1");
+    w.reject();
+    house->dispatcher().setDocument(ReportKind::Cash1, &doc);
+}
+
 TEST_F(Preview, OpeningAFileSwitchesStateAndTheCurrentReportSwitchesBack) {
     const QString file = home.file("old.mrp");
     test::writeAll(file, "x");

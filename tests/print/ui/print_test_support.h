@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace torgal::test {
@@ -55,7 +56,8 @@ public:
     PagesRenderer pages;
     int snapshots = 0;
     QStringList saved, opened;
-    int pagesInFile = 0; // what a report file switches the document to
+    int pagesInFile = 0;                  // what a report file switches the document to
+    std::optional<ReportKind> kindInFile; // the kind an opened file is shown as
 
     Renderer& renderer() override { return pages; }
     void takeSnapshot() override { ++snapshots; }
@@ -65,6 +67,7 @@ public:
         if (pagesInFile > 0)
             pages.pages = pagesInFile;
     }
+    std::optional<ReportKind> openedKind() const override { return kindInFile; }
 };
 
 // A print job that forwards to a recording job the test keeps.
