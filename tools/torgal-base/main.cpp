@@ -3,13 +3,14 @@
 //   torgal-base demo DIR                 a demo base with forty products and one day's figures
 //   torgal-base register PROGDIR NAME DIR  registers DIR under NAME in PROGDIR/2.dbf
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
-//   torgal-base pdf REPORT.crp OUT.pdf   the cash report file as a PDF
+//   torgal-base pdf … / html …           documents without a display (documents.h)
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
-#include "pdf_cash.h"
+#include "documents.h"
+#include "platform/fonts.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 using namespace torgal;
 
@@ -29,9 +31,10 @@ int usage() {
                "  torgal-base new КАТАЛОГ                 создать пустую информационную базу\n"
                "  torgal-base demo КАТАЛОГ                создать демонстрационную базу\n"
                "  torgal-base register ПРОГ_КАТАЛОГ ИМЯ КАТАЛОГ  зарегистрировать базу в 2.dbf\n"
-               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
-               "  torgal-base pdf ОТЧЕТ.crp ФАЙЛ.pdf      отчет по кассе в PDF\n",
+               "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n",
                stderr);
+    for (const QString& line : tool::documentUsage())
+        std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;
 }
 
@@ -84,13 +87,22 @@ int dump(const QString& path) {
 
 } // namespace
 
-int main(int argc, char** argv) {
-    // PDF pages need fonts, so a GUI application; without a display it draws offscreen.
-    const bool pdf = argc > 1 && qstrcmp(argv[1], "pdf") == 0;
-    if (pdf && qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+// Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
+// there is no display.
+std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
+    const bool drawing = argc > 1 && std::string_view(argv[1]) == "pdf";
+    if (!drawing)
+        return std::make_unique<QCoreApplication>(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    std::unique_ptr<QCoreApplication> app =
-        pdf ? std::make_unique<QGuiApplication>(argc, argv) : std::make_unique<QCoreApplication>(argc, argv);
+    auto app = std::make_unique<QGuiApplication>(argc, argv);
+    installFontSubstitutes();
+    return app;
+}
+
+int main(int argc, char** argv) {
+    const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
@@ -111,10 +123,17 @@ int main(int argc, char** argv) {
         }
         if (cmd == "dump" && args.size() == 2)
             return dump(args[1]);
-        if (cmd == "pdf" && args.size() == 3 && args[1].endsWith(QStringLiteral(".crp"), Qt::CaseInsensitive)) {
-            pdfCashReport(args[1], args[2]);
+        if (cmd == "pdf") {
+            tool::pdfCommand(args.mid(1));
             return 0;
         }
+        if (cmd == "html") {
+            tool::htmlCommand(args.mid(1));
+            return 0;
+        }
+    } catch (const tool::UsageError& e) {
+        std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
+        return usage();
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;

@@ -1,25 +1,44 @@
-// torgal-base pdf REPORT.crp OUT.pdf: the cash report file as the preview shows it (kind 1 or 8 as
-// the file says), every page into a PDF on the fallback page, through the program's renderer.
+// The cash report in torgal-base: a cash report file (.crp) as PDF, with the debt notebook (kind 1)
+// or without it (kind 8) as the file says, or as --mode 1 / 8 asks. Margins are the program's
+// (its Torg.ini); the page is the fallback page.
 
-#include "pdf_cash.h"
+#include "documents.h"
 
 #include "cash/PrintCash.h"
 #include "cash/cash_report.h"
 #include "data/clock.h"
 #include "data/locations.h"
-#include "print/ui/qt_printer.h"
 
-namespace torgal {
+namespace torgal::tool {
 
-void pdfCashReport(const QString& crpPath, const QString& pdfPath) {
-    TReadReportCash report;
-    OpenReport(crpPath, report);
-    const SystemClock clock;
-    const PrintParams params = loadPrintParams(Locations(), clock);
-    PrintCash renderer(
-        report, [&] { return params; }, report.variant);
-    const std::unique_ptr<PrintJob> job = beginPdfJob(pdfPath, QStringLiteral("Отчет по кассе"), kFallbackPage);
-    renderer.print(*job, PageSelection{});
-}
+namespace {
 
-} // namespace torgal
+class CashFileDocument final : public ReportDocument {
+public:
+    CashFileDocument(const QString& path, int mode) {
+        if (mode >= 0 && mode != 1 && mode != 8)
+            throw UsageError(QStringLiteral("--mode для отчета по кассе: 1 или 8"));
+        OpenReport(path, report_);
+        const bool withDebts = mode < 0 ? report_.variant : mode == 1;
+        params_ = loadPrintParams(Locations(), SystemClock());
+        renderer_ = std::make_unique<PrintCash>(
+            report_, [this] { return params_; }, withDebts);
+    }
+    Renderer& renderer() override { return *renderer_; }
+
+private:
+    TReadReportCash report_;
+    PrintParams params_;
+    std::unique_ptr<PrintCash> renderer_;
+};
+
+const RegisterPdfKind cashReport{{QStringLiteral(".crp"),
+                                  QStringLiteral("ОТЧЕТ.crp ВЫХОД.pdf [--mode 1|8] [--pages СПИСОК]  отчет по кассе с "
+                                                 "долговой тетрадью (1) или без нее (8); без --mode - как в файле"),
+                                  [](const PdfRequest& request) -> std::unique_ptr<ReportDocument> {
+                                      return std::make_unique<CashFileDocument>(request.source, request.mode);
+                                  }}};
+
+} // namespace
+
+} // namespace torgal::tool

@@ -10,6 +10,7 @@
 #include "platform/help.h"
 #include "platform/tray_icon.h"
 #include "sheet/autosave.h"
+#include "sheet/sheet_documents.h"
 #include "sheet/sheet_rules.h"
 #include "sheet/sheet_table.h"
 #include "sheet/ui/Find.h"
@@ -21,6 +22,7 @@
 #include "ui_Torg5.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -68,8 +70,11 @@ TForm1::TForm1(Services& services, BaseTables& tables, Progress& gauge, Subsyste
 }
 
 TForm1::~TForm1() {
-    if (printHouse_)
+    sheetDocs_.reset();
+    if (printHouse_) {
         printHouse_->setAutosaveSwitch({});
+        printHouse_->dispatcher().setLogger({});
+    }
     ui->PanelOutgoing->removeEventFilter(this);
     grid_.removeObserver(watch_.get());
 }
@@ -115,6 +120,7 @@ void TForm1::FormCreate(Progress& gauge, const SubsystemWindowsFactory& windows)
 
     createMenuMap();
     connectCommands();
+    createSheetDocuments();
 
     watch_ = std::make_unique<GridWatch>(this);
     grid_.addObserver(watch_.get());
@@ -163,6 +169,13 @@ void TForm1::connectCommands() {
         {ui->N9, &TForm1::N9Click},
         {ui->SpeedButton9, &TForm1::N9Click},
         {ui->N10, &TForm1::N10Click},
+        {ui->N15, &TForm1::N15Click},
+        {ui->SpeedButton8, &TForm1::N15Click},
+        {ui->N16, &TForm1::N16Click},
+        {ui->SpeedButton7, &TForm1::N16Click},
+        {ui->N19, &TForm1::N19Click},
+        {ui->N20, &TForm1::N20Click},
+        {ui->N25, &TForm1::N25Click},
     };
     for (const auto& [action, handler] : commands)
         connect(action, &QAction::triggered, this, handler);
@@ -579,6 +592,70 @@ void TForm1::applyBarColours() {
 }
 
 void TForm1::N23Click() { openJournal(services_, eventOptions_, this); }
+
+// ---------------------------------------------------------------- the sheet's documents
+
+void TForm1::createSheetDocuments() {
+    if (!printHouse_)
+        return;
+    // The print dispatcher logs its events ("Печать таблицы" …) in this window's journal.
+    printHouse_->dispatcher().setLogger([this](const JournalEvent& event) { logEvent(event); });
+    SheetReportSource source;
+    source.sheet = &grid_;
+    source.header = [this] { return sheetReportHeader(printHouse_->params(), services_.locations.baseName()); };
+    source.totals = [this] { return totals_; };
+    source.settings = [this] { return sheetPrintSettings(printHouse_->params(), services_.locations); };
+    sheetDocs_ = std::make_unique<SheetDocuments>(printHouse_->dispatcher(), std::move(source));
+    for (QAction* a : {ui->N15, ui->N16, ui->N19, ui->N20, ui->N25, ui->SpeedButton7, ui->SpeedButton8})
+        a->setEnabled(true);
+}
+
+void TForm1::previewSheet(int kind) {
+    finishPriceEdit();
+    if (!sheetDocs_)
+        return;
+    reportKind_ = kind;
+    guarded(services_.dialogs, [&] {
+        sheetDocs_->takeSnapshot();
+        printHouse_->preview(static_cast<ReportKind>(kind));
+    });
+}
+
+void TForm1::N15Click() { previewSheet(static_cast<int>(ReportKind::Sheet)); }
+
+void TForm1::N19Click() { previewSheet(static_cast<int>(ReportKind::TransferRegister)); }
+
+void TForm1::N20Click() { previewSheet(static_cast<int>(ReportKind::TransitionWaybill)); }
+
+void TForm1::N16Click() {
+    finishPriceEdit();
+    if (!sheetDocs_)
+        return;
+    guarded(services_.dialogs, [&] {
+        if (!printHouse_->askParams(ParamsUse::Print))
+            return;
+        sheetDocs_->takeSnapshot();
+        printHouse_->print(ReportKind::Sheet);
+    });
+}
+
+void TForm1::N25Click() {
+    finishPriceEdit();
+    if (!sheetDocs_)
+        return;
+    guarded(services_.dialogs, [&] {
+        if (!printHouse_->askParams(ParamsUse::Html))
+            return;
+        const std::optional<QString> chosen = services_.dialogs.saveFile(
+            QStringLiteral("Сохранить в HTML"), QString(), QStringLiteral("Отчеты в формате *.html (*.html)"));
+        if (!chosen)
+            return;
+        QString path = *chosen;
+        if (QFileInfo(path).suffix().isEmpty())
+            path += QStringLiteral(".html");
+        sheetDocs_->saveHtml(path);
+    });
+}
 
 void TForm1::N27Click() { showHelp(0, this); }
 

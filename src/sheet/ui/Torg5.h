@@ -48,6 +48,7 @@ namespace torgal {
 
 class GridView;
 class Progress;
+class SheetDocuments;
 class TForm10;
 class TrayIcon;
 
@@ -96,6 +97,8 @@ public:
     bool colouredMode() const { return colouredMode_; }
     const ColorScheme& colorScheme() const { return scheme_; }
     PrintHouse* printHouse() const { return printHouse_; }
+    // The sheet's documents (kinds 0, 5, 6) registered with the printing house; nullptr without one.
+    SheetDocuments* sheetDocuments() const { return sheetDocs_.get(); }
 
     // The report kind of the next preview (0: the stock sheet).
     int reportKind() const { return reportKind_; }
@@ -114,21 +117,26 @@ public:
     void N3Click();      // "Приходная нак&ладная..." (Ctrl+F3)
     void N4Click();      // "Расходная накла&дная..." (Ctrl+Shift+F3)
     void N5Click(); // "С&правочник товаров..." (Ctrl+F4); also "Пе&чать ценников..." (Ctrl+P)
-    void N8Click();        // "Н&аименование товара..." (Space)
-    void N9Click();        // "Но&вый день" (F8)
-    void N10Click();       // "Перенести цены в справочник"
-    void NExitClick();     // "В&ыход" (Esc): leaves the cell editor, or closes the window
-    void NNewClick();      // "Д&обавить товар в конец" (F2)
-    void NInsClick();      // "В&ставить товар" (F3)
-    void NDelClick();      // "У&далить товар" (F5)
-    void N6Click();        // "Па&раметры..." (Ctrl+F5)
-    void N11Click();       // "П&рименить отрисовку ячеек"
-    void N12Click();       // "О&тменить отрисовку ячеек"
-    void N13Click();       // "На&йти товар..." (F4)
-    void N22Click();       // "На&стройка..." (Ctrl+F7): the colour settings
-    void N23Click();       // "Ж&урнал..."
-    void N27Click();       // "С&правка по Торгалю..." (F1)
-    void N28Click();       // "О п&рограмме..."
+    void N8Click();    // "Н&аименование товара..." (Space)
+    void N9Click();    // "Но&вый день" (F8)
+    void N10Click();   // "Перенести цены в справочник"
+    void NExitClick(); // "В&ыход" (Esc): leaves the cell editor, or closes the window
+    void NNewClick();  // "Д&обавить товар в конец" (F2)
+    void NInsClick();  // "В&ставить товар" (F3)
+    void NDelClick();  // "У&далить товар" (F5)
+    void N6Click();    // "Па&раметры..." (Ctrl+F5)
+    void N11Click();   // "П&рименить отрисовку ячеек"
+    void N12Click();   // "О&тменить отрисовку ячеек"
+    void N13Click();   // "На&йти товар..." (F4)
+    void N22Click();   // "На&стройка..." (Ctrl+F7): the colour settings
+    void N23Click();   // "Ж&урнал..."
+    void N27Click();   // "С&правка по Торгалю..." (F1)
+    void N28Click();   // "О п&рограмме..."
+    void N15Click();   // "П&редварительный просмотр..." (Ctrl+F6): preview of the table
+    void N16Click();   // "П&ечать отчета..." (F6): the print parameters, then the table printed
+    void N19Click();   // "Печать пере&даточного реестра..." (Ctrl+R): preview of the register
+    void N20Click();   // "Печа&ть переходной накладной..." (Ctrl+N): preview of the waybill
+    void N25Click();   // "Сохранить в HTML"
     void Timer1Timer();    // autosave tick
     bool FormCloseQuery(); // fills empty quantity and price cells, asks; true = may close
     bool FormClose();      // saves the sheet, logs the end; false when the save failed (the window stays)
@@ -173,6 +181,8 @@ private:
     bool leaveCurrentCell(bool recountUnedited);
     void finishPriceEdit();
     void logEvent(const JournalEvent& event);
+    void createSheetDocuments();
+    void previewSheet(int kind);
 
     std::unique_ptr<Ui::TForm1> ui;
     Services& services_;
@@ -198,6 +208,7 @@ private:
     PrintHouse* printHouse_ = nullptr;
     QHash<QString, QAction*> menuActions_;
     QStringList menuOrder_;
+    std::unique_ptr<SheetDocuments> sheetDocs_; // reads grid_ and totals_: goes first
 };
 
 } // namespace torgal
