@@ -16,9 +16,9 @@ struct ToolResult {
     QString err;
 };
 
-ToolResult pdf(const QString& crp, const QString& out) {
+ToolResult pdf(const QString& crp, const QString& out, const QStringList& options = {}) {
     QProcess p;
-    p.start(QStringLiteral(TORGAL_BINARY_DIR "/tools/torgal-base"), {"pdf", crp, out});
+    p.start(QStringLiteral(TORGAL_BINARY_DIR "/tools/torgal-base"), QStringList{"pdf", crp, out} + options);
     EXPECT_TRUE(p.waitForFinished(60000));
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardError())};
 }
@@ -73,6 +73,29 @@ TEST(ToolPdfCash, CashReportFileToPdf) {
     for (const char* s : {"Отчет (касса) за 13.12.2026", "По торгалю: Петрова", "789,00", "Долговая тетрадь", "Иванов",
                           "Выдано в долг за день: 40,00"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(s))) << s;
+}
+
+QString pdfText(const QString& pdfPath) {
+    QProcess p;
+    p.start(QStandardPaths::findExecutable("pdftotext"), {"-layout", pdfPath, "-"});
+    EXPECT_TRUE(p.waitForFinished(30000));
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(ToolPdfCash, ModeChoosesTheVariant) {
+    test::TempHome home;
+    const QString crp = home.file("13_12_26.crp");
+    writeReport(crp);
+    const QString out = home.file("8.pdf");
+    EXPECT_EQ(pdf(crp, home.file("3.pdf"), {"--mode", "3"}).code, 2) << "kinds 1 and 8 only";
+    EXPECT_FALSE(QFile::exists(home.file("3.pdf")));
+    const ToolResult r = pdf(crp, out, {"--mode", "8"});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the text is not checked";
+    const QString text = pdfText(out);
+    EXPECT_TRUE(text.contains("789,00"));
+    EXPECT_FALSE(text.contains(QString::fromUtf8("Долговая тетрадь")));
 }
 
 TEST(ToolPdfCash, BrokenFileIsRefused) {

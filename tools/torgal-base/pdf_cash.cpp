@@ -1,6 +1,6 @@
-// torgal-base pdf REPORT.crp OUT.pdf: the cash report file as the preview shows it (kind 1 or 8 as
-// the file says), through the program's renderer, with the margins of the program's print
-// parameters.
+// The cash report in torgal-base: a cash report file (.crp) as PDF, with the debt notebook (kind 1)
+// or without it (kind 8) as the file says, or as --mode 1 / 8 asks. Margins are the program's
+// (its Torg.ini); the page is the fallback page.
 
 #include "documents.h"
 
@@ -15,11 +15,14 @@ namespace {
 
 class CashFileDocument final : public ReportDocument {
 public:
-    explicit CashFileDocument(const QString& path) {
+    CashFileDocument(const QString& path, int mode) {
+        if (mode >= 0 && mode != 1 && mode != 8)
+            throw UsageError(QStringLiteral("--mode для отчета по кассе: 1 или 8"));
         OpenReport(path, report_);
+        const bool withDebts = mode < 0 ? report_.variant : mode == 1;
         params_ = loadPrintParams(Locations(), SystemClock());
         renderer_ = std::make_unique<PrintCash>(
-            report_, [this] { return params_; }, report_.variant);
+            report_, [this] { return params_; }, withDebts);
     }
     Renderer& renderer() override { return *renderer_; }
 
@@ -29,15 +32,12 @@ private:
     std::unique_ptr<PrintCash> renderer_;
 };
 
-std::unique_ptr<ReportDocument> openCashReport(const PdfRequest& request) {
-    if (request.mode >= 0)
-        throw UsageError(QStringLiteral("--mode не относится к отчету по кассе: вариант записан в файле"));
-    return std::make_unique<CashFileDocument>(request.source);
-}
-
-const RegisterPdfKind cashReport{
-    {QStringLiteral(".crp"), QStringLiteral("ОТЧЕТ.crp ВЫХОД.pdf [--pages СПИСОК]  отчет по кассе (вариант из файла)"),
-     openCashReport}};
+const RegisterPdfKind cashReport{{QStringLiteral(".crp"),
+                                  QStringLiteral("ОТЧЕТ.crp ВЫХОД.pdf [--mode 1|8] [--pages СПИСОК]  отчет по кассе с "
+                                                 "долговой тетрадью (1) или без нее (8); без --mode - как в файле"),
+                                  [](const PdfRequest& request) -> std::unique_ptr<ReportDocument> {
+                                      return std::make_unique<CashFileDocument>(request.source, request.mode);
+                                  }}};
 
 } // namespace
 

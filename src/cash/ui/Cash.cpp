@@ -438,6 +438,7 @@ void TForm6::NPrintClick() {
     if (!print_)
         return;
     guarded(services_.dialogs, [&] {
+        normalizeEditedCells();
         if (paidOut_.col() == paidcol::Amount)
             NormalizeCell(paidOut_);
         sgrid1_->hideEditor();
