@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "silent_dialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <optional>
@@ -27,17 +29,7 @@ using namespace torgal;
 
 namespace {
 
-class SilentDialogs final : public Dialogs {
-public:
-    Answer message(MsgKind, const QString&, MsgButtons) override { return Answer::Ok; }
-    void showMessage(const QString&) override {}
-    QString inputBox(const QString&, const QString&, const QString& preset) override { return preset; }
-    std::optional<QString> secretInputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<WinColor> chooseColor(WinColor) override { return {}; }
-    std::optional<FontSpec> chooseFont(const FontSpec&) override { return {}; }
-};
+using bench::SilentDialogs;
 
 class FixedClock final : public Clock {
 public:

@@ -10,6 +10,8 @@
 
 #include <QTemporaryDir>
 
+#include "null_canvas.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace torgal;
@@ -18,28 +20,7 @@ namespace {
 
 constexpr int kProducts = 5000;
 
-// A canvas that measures text with a fixed metric and draws nothing, so the figures are the
-// renderer's own.
-class NullCanvas final : public Canvas {
-public:
-    void setFont(const FontSpec& font) override { font_ = font; }
-    const FontSpec& font() const override { return font_; }
-    int pixelsPerInch() const override { return 96; }
-    void setPen(WinColor, PenStyle, int) override {}
-    void setBrush(WinColor, BrushStyle) override {}
-    void textOut(int x, int y, const QString& text) override { sum_ += x + y + int(text.size()); }
-    int textWidth(const QString& text) override { return int(text.size()) * font_.points / 2; }
-    int textHeight(const QString&) override { return font_.points; }
-    void rectangle(int l, int t, int r, int b) override { sum_ += l + t + r + b; }
-    void fillRect(int, int, int, int) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-    long long sum() const { return sum_; }
-
-private:
-    FontSpec font_;
-    long long sum_ = 0;
-};
+using bench::NullCanvas;
 
 StringGrid makeCatalogue() {
     StringGrid g;

@@ -15,6 +15,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "null_canvas.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace torgal;
@@ -23,25 +25,7 @@ namespace {
 
 constexpr int kRows = 10000;
 
-// Draws nothing; measures text as the tests' recording canvas does.
-class NullCanvas final : public Canvas {
-public:
-    void setFont(const FontSpec& font) override { font_ = font; }
-    const FontSpec& font() const override { return font_; }
-    int pixelsPerInch() const override { return 96; }
-    void setPen(WinColor, PenStyle, int) override {}
-    void setBrush(WinColor, BrushStyle) override {}
-    void textOut(int x, int y, const QString& text) override { benchmark::DoNotOptimize(x + y + text.size()); }
-    int textWidth(const QString& text) override { return int(text.size()) * (font_.points * 96 / 72 / 2); }
-    int textHeight(const QString&) override { return font_.points * 96 / 72; }
-    void rectangle(int l, int t, int r, int b) override { benchmark::DoNotOptimize(l + t + r + b); }
-    void fillRect(int, int, int, int) override {}
-    void moveTo(int, int) override {}
-    void lineTo(int, int) override {}
-
-private:
-    FontSpec font_;
-};
+using bench::NullCanvas;
 
 StringGrid bigSheet() {
     StringGrid g(sheet::kColumnCount, 2, 1, 1);

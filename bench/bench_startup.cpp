@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "silent_dialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -21,17 +23,7 @@ using namespace torgal;
 namespace {
 
 // Answers nothing: the start-up shows no dialogs when all is well.
-class SilentDialogs final : public Dialogs {
-public:
-    Answer message(MsgKind, const QString&, MsgButtons) override { return Answer::Ok; }
-    void showMessage(const QString&) override {}
-    QString inputBox(const QString&, const QString&, const QString& preset) override { return preset; }
-    std::optional<QString> secretInputBox(const QString&, const QString&) override { return {}; }
-    std::optional<QString> openFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<QString> saveFile(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<WinColor> chooseColor(WinColor) override { return {}; }
-    std::optional<FontSpec> chooseFont(const FontSpec&) override { return {}; }
-};
+using bench::SilentDialogs;
 
 void makeBase(const QString& dir, int rows, int products) {
     tables::createEmptyBase(dir);

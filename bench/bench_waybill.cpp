@@ -18,6 +18,8 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "null_canvas.h"
+
 #include <benchmark/benchmark.h>
 
 using namespace torgal;
@@ -26,27 +28,7 @@ namespace {
 
 constexpr int kLines = 10000;
 
-// A canvas that draws nothing, with a fixed text metric, so the renderer's own work is measured.
-class NullCanvas : public Canvas {
-public:
-    void setFont(const FontSpec& font) override { font_ = font; }
-    const FontSpec& font() const override { return font_; }
-    int pixelsPerInch() const override { return 96; }
-    void setPen(WinColor, PenStyle, int) override {}
-    void setBrush(WinColor, BrushStyle) override {}
-    void textOut(int x, int y, const QString& text) override { sink_ += x + y + int(text.size()); }
-    int textWidth(const QString& text) override { return int(text.size()) * font_.points / 2; }
-    int textHeight(const QString&) override { return font_.points; }
-    void rectangle(int l, int t, int r, int b) override { sink_ += l + t + r + b; }
-    void fillRect(int l, int t, int r, int b) override { sink_ += l + t + r + b; }
-    void moveTo(int x, int y) override { sink_ += x + y; }
-    void lineTo(int x, int y) override { sink_ += x + y; }
-    long long sink() const { return sink_; }
-
-private:
-    FontSpec font_;
-    long long sink_ = 0;
-};
+using bench::NullCanvas;
 
 StringGrid bigGrid() {
     StringGrid g;
@@ -84,7 +66,7 @@ void BM_PreviewPage(benchmark::State& state) {
     for (auto _ : state)
         benchmark::DoNotOptimize(renderer.previewPage(target, page));
     state.counters["pages"] = pages;
-    benchmark::DoNotOptimize(canvas.sink());
+    benchmark::DoNotOptimize(canvas.sum());
 }
 BENCHMARK(BM_PreviewPage)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
