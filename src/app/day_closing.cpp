@@ -68,12 +68,7 @@ void RestoreArchivedDay(const LiveDay& day, const archive::ArchivedDay& restored
     if (day.sheet.grid) {
         NullProgress gauge;
         LoadSheet(day.tables.sheet, day.tables.catalogue, *day.sheet.grid, gauge);
-        if (day.sheet.recountTotals) {
-            try {
-                day.sheet.recountTotals();
-            } catch (const ConversionError&) {
-            }
-        }
+        day.sheet.refreshTotals();
     }
 }
 

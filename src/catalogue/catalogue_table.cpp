@@ -292,12 +292,7 @@ void recountSheet(const SheetLink& sheet) {
                 // a row holding no number keeps its texts, as everywhere in the sheet
             }
         }
-    if (sheet.recountTotals) {
-        try {
-            sheet.recountTotals();
-        } catch (const ConversionError&) {
-        }
-    }
+    sheet.refreshTotals();
 }
 
 bool isNumber(const QString& text) {

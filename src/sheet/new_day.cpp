@@ -46,12 +46,7 @@ void RollOverDay(const NewDayContext& day) {
             }
         }
     }
-    if (day.sheet.recountTotals) {
-        try {
-            day.sheet.recountTotals();
-        } catch (const ConversionError&) {
-        }
-    }
+    day.sheet.refreshTotals();
 }
 
 bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day) {

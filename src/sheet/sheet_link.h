@@ -3,6 +3,7 @@
 // written by (column, row)) and the operations to call after changing it. The main window fills
 // this in; the catalogue, chooser, waybills and cash get it passed down.
 
+#include "data/errors.h"
 #include "data/string_grid.h"
 #include "sheet/sheet_table.h"
 
@@ -35,6 +36,16 @@ struct SheetLink {
     // Recount of one product row and of the five totals (they may throw ConversionError).
     std::function<void(int row)> recountRow;
     std::function<void()> recountTotals;
+    // The totals recounted after a change that may have left a cell without a number: such a
+    // cell leaves the totals as they were, as at every recount of the sheet.
+    void refreshTotals() const {
+        if (!recountTotals)
+            return;
+        try {
+            recountTotals();
+        } catch (const ConversionError&) {
+        }
+    }
     // Marks the sheet modified so the next save stores it.
     std::function<void()> setModified;
     // Switches the autosave timer off while a window that must not be interrupted is open.

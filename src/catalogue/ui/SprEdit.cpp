@@ -426,12 +426,7 @@ void TfmSprEdit::removeSheetRowsNamed(const QString& name) {
     }
     if (!removed)
         return;
-    if (sheet_.recountTotals) {
-        try {
-            sheet_.recountTotals();
-        } catch (const ConversionError&) {
-        }
-    }
+    sheet_.refreshTotals();
     if (sheet_.setModified)
         sheet_.setModified();
 }

@@ -201,12 +201,7 @@ void TfmImport::Button2Click() {
         const ImportResult result = importCatalogue(*catalogue, *source_, mapping(), mode);
         if (mode == ImportMode::Replace && sheet_.grid) {
             emptySheetForImport(*sheet_.grid);
-            if (sheet_.recountTotals) {
-                try {
-                    sheet_.recountTotals();
-                } catch (const ConversionError&) {
-                }
-            }
+            sheet_.refreshTotals();
             if (sheet_.setModified)
                 sheet_.setModified();
         }
