@@ -117,40 +117,90 @@ SheetTotalsCache::~SheetTotalsCache() {
         grid_->removeObserver(this);
 }
 
+void SheetTotalsCache::learn(size_t row) {
+    RowSums entry;
+    for (int i = 0; i < 5; ++i) {
+        const Number n = toNumber(grid_->cell(kTotalColumns[i], int(row)));
+        entry.values[size_t(i)] = n.value;
+        if (n.plain) {
+            entry.hundredths[size_t(i)] = n.hundredths;
+            entry.plain |= std::uint8_t(1u << i);
+        }
+    }
+    for (size_t i = 0; i < 5; ++i) {
+        ColumnSum& c = columns_[i];
+        if (entry.plain & (1u << i)) {
+            const qint64 h = entry.hundredths[i];
+            c.exact += h;
+            c.magnitude += h < 0 ? -__int128(h) : __int128(h);
+        } else {
+            ++c.notPlain;
+        }
+    }
+    sums_[row] = entry;
+    known_[row] = 1;
+}
+
+void SheetTotalsCache::forget(size_t row) {
+    if (row >= known_.size() || !known_[row])
+        return;
+    const RowSums& entry = sums_[row];
+    for (size_t i = 0; i < 5; ++i) {
+        ColumnSum& c = columns_[i];
+        if (entry.plain & (1u << i)) {
+            const qint64 h = entry.hundredths[i];
+            c.exact -= h;
+            c.magnitude -= h < 0 ? -__int128(h) : __int128(h);
+        } else {
+            --c.notPlain;
+        }
+    }
+    known_[row] = 0;
+}
+
 SheetTotals SheetTotalsCache::totals() {
     if (!grid_)
         return totalsOf({});
     const int n = grid_->rowCount();
     if (int(known_.size()) != n)
         forgetAll();
-    long double sums[5] = {};
-    for (int row = 1; row < n; ++row) {
-        RowSums& values = sums_[size_t(row)];
-        if (!known_[size_t(row)]) {
-            for (int i = 0; i < 5; ++i)
-                values[size_t(i)] = toNumber(grid_->cell(kTotalColumns[i], row)).value;
-            known_[size_t(row)] = 1;
+    // Rows are converted in order, so the first bad cell raised is the one RecountSheetTotals
+    // names: every row before it converts.
+    for (auto it = std::find(known_.begin() + std::min<size_t>(1, known_.size()), known_.end(), 0); it != known_.end();
+         it = std::find(it + 1, known_.end(), 0))
+        learn(size_t(it - known_.begin()));
+
+    constexpr __int128 kExactLimit = 10'000'000'000; // hundredths of 10^8
+    QString shown[5];
+    for (int i = 0; i < 5; ++i) {
+        const ColumnSum& c = columns_[size_t(i)];
+        if (c.notPlain == 0 && c.magnitude < kExactLimit) {
+            shown[i] = decimal::moneyOfHundredths(qint64(c.exact));
+            continue;
         }
-        for (int i = 0; i < 5; ++i)
-            sums[i] += values[size_t(i)];
+        long double sum = 0;
+        for (int row = 1; row < n; ++row)
+            sum += sums_[size_t(row)].values[size_t(i)];
+        shown[i] = fmt::money(sum);
     }
-    return totalsOf(sums);
+    return {shown[0], shown[1], shown[2], shown[3], shown[4]};
 }
 
 void SheetTotalsCache::forgetAll() {
     const size_t n = grid_ ? size_t(grid_->rowCount()) : 0;
     sums_.assign(n, RowSums{});
     known_.assign(n, 0);
+    columns_ = {};
 }
 
 void SheetTotalsCache::cellChanged(int col, int row) {
-    if (totalIndex(col) >= 0 && row >= 0 && size_t(row) < known_.size())
-        known_[size_t(row)] = 0;
+    if (totalIndex(col) >= 0 && row >= 0)
+        forget(size_t(row));
 }
 
 void SheetTotalsCache::rowsChanged(int first, int last) {
     for (int row = std::max(first, 0); row <= last && size_t(row) < known_.size(); ++row)
-        known_[size_t(row)] = 0;
+        forget(size_t(row));
 }
 
 void SheetTotalsCache::rowsInserted(int first, int count) {
@@ -167,6 +217,8 @@ void SheetTotalsCache::rowsRemoved(int first, int count) {
         forgetAll();
         return;
     }
+    for (int row = first; row < first + count; ++row)
+        forget(size_t(row));
     sums_.erase(sums_.begin() + first, sums_.begin() + first + count);
     known_.erase(known_.begin() + first, known_.begin() + first + count);
 }
@@ -177,6 +229,7 @@ void SheetTotalsCache::gridDestroyed() {
     grid_ = nullptr;
     sums_.clear();
     known_.clear();
+    columns_ = {};
 }
 
 } // namespace torgal

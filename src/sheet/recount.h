@@ -48,7 +48,11 @@ void NormalizeCell(StringGrid& grid);
 
 // The five total columns of every product row, converted once and kept until the row changes.
 // totals() gives what RecountSheetTotals(grid) gives (the same values added in the same order),
-// and raises ConversionError for the same cell.
+// and raises ConversionError for the same cell. A keystroke costs one row: while every sum cell is
+// a plain text of whole hundredths and the column's magnitudes stay below 10^8, the column's total
+// is kept as an exact running sum of hundredths, which the long double sum over the rows rounds to
+// as well (its error stays far below half a hundredth there); otherwise the column is added up
+// over the rows as RecountSheetTotals does.
 class SheetTotalsCache final : public StringGridObserver {
 public:
     explicit SheetTotalsCache(StringGrid& grid);
@@ -66,12 +70,24 @@ public:
     void gridDestroyed() override;
 
 private:
-    using RowSums = std::array<long double, 5>;
+    struct RowSums {
+        std::array<long double, 5> values{};
+        std::array<qint64, 5> hundredths{}; // of plain cells
+        std::uint8_t plain = 0;             // bit i: cell i is plain
+    };
+    struct ColumnSum {
+        __int128 exact = 0;     // hundredths of the plain cells of the known rows
+        __int128 magnitude = 0; // their absolute values added up
+        int notPlain = 0;       // known rows whose cell is not plain
+    };
     void forgetAll();
+    void forget(size_t row); // takes a known row's cells out of the running sums
+    void learn(size_t row);  // converts a row's cells and adds them; throws ConversionError
 
     StringGrid* grid_;
     std::vector<RowSums> sums_;       // one entry per grid row (row 0 unused)
     std::vector<std::uint8_t> known_; // 1 when sums_[row] holds the row's converted cells
+    std::array<ColumnSum, 5> columns_{};
 };
 
 } // namespace torgal

@@ -215,7 +215,25 @@ TEST(RecountSheetTotals, AnEmptyOrNonNumericSumCellRaises) {
 TEST(SheetTotalsCache, FollowsEveryKindOfChangeWithTheSameResults) {
     StringGrid g = sheetGrid(200);
     std::mt19937 rng(12345);
-    auto money = [&] { return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 100, 2, 10, QLatin1Char('0')); };
+    // Mostly plain money, sometimes what takes a column off its exact running sum: sums near 10^8,
+    // negative ones, more than two decimals.
+    bool mixed = false;
+    auto money = [&]() -> QString {
+        switch (mixed ? rng() % 12 : 11) {
+        case 0:
+            return QStringLiteral("%1,%2")
+                .arg(99'000'000 + rng() % 1'000'000)
+                .arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        case 1:
+            return QStringLiteral("-%1,%2").arg(rng() % 1000).arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        case 2:
+            return QStringLiteral("0,%1").arg(rng() % 1000, 3, 10, QLatin1Char('0'));
+        case 3:
+            return QString::number(rng() % 50);
+        default:
+            return QStringLiteral("%1,%2").arg(rng() % 10000).arg(rng() % 100, 2, 10, QLatin1Char('0'));
+        }
+    };
     auto fillRow = [&](int r) {
         for (int col : {2, 5, 7, 9, 11})
             g.setCell(col, r, money());
@@ -225,42 +243,52 @@ TEST(SheetTotalsCache, FollowsEveryKindOfChangeWithTheSameResults) {
 
     SheetTotalsCache cache(g);
     ASSERT_EQ(cache.totals(), RecountSheetTotals(g));
-    for (int step = 0; step < 400; ++step) {
-        const int rows = g.rowCount();
-        const int r = 1 + int(rng() % unsigned(rows - 1));
-        switch (rng() % 7) {
-        case 0:
-            g.setCell(kSumColumns[rng() % 5], r, money());
-            break;
-        case 1:
-            g.insertRow(r);
-            fillRow(r);
-            break;
-        case 2:
-            if (rows > 3)
-                g.deleteRow(r);
-            break;
-        case 3: {
-            QStringList texts = g.rowTexts(r);
-            texts[ColSoldSum] = money();
-            g.setRowTexts(r, texts);
-            break;
+    auto walk = [&] {
+        for (int step = 0; step < 400; ++step) {
+            const int rows = g.rowCount();
+            const int r = 1 + int(rng() % unsigned(rows - 1));
+            switch (rng() % 7) {
+            case 0:
+                g.setCell(kSumColumns[rng() % 5], r, money());
+                break;
+            case 1:
+                g.insertRow(r);
+                fillRow(r);
+                break;
+            case 2:
+                if (rows > 3)
+                    g.deleteRow(r);
+                break;
+            case 3: {
+                QStringList texts = g.rowTexts(r);
+                texts[ColSoldSum] = money();
+                g.setRowTexts(r, texts);
+                break;
+            }
+            case 4:
+                g.moveRow(r, 1 + int(rng() % unsigned(rows - 1)));
+                break;
+            case 5:
+                g.setRowCount(rows + 2);
+                fillRow(rows);
+                fillRow(rows + 1);
+                break;
+            case 6:
+                if (rows > 4)
+                    g.setRowCount(rows - 2);
+                break;
+            }
+            ASSERT_EQ(cache.totals(), RecountSheetTotals(g)) << "step " << step << (mixed ? " mixed" : " plain");
         }
-        case 4:
-            g.moveRow(r, 1 + int(rng() % unsigned(rows - 1)));
-            break;
-        case 5:
-            g.setRowCount(rows + 2);
-            fillRow(rows);
-            fillRow(rows + 1);
-            break;
-        case 6:
-            if (rows > 4)
-                g.setRowCount(rows - 2);
-            break;
-        }
-        ASSERT_EQ(cache.totals(), RecountSheetTotals(g)) << "step " << step;
-    }
+    };
+    walk(); // exact running sums throughout
+    mixed = true;
+    walk(); // columns leave the running sums and come back as their odd cells are overwritten
+    mixed = false;
+    for (int r = 1; r < g.rowCount(); ++r)
+        fillRow(r);
+    ASSERT_EQ(cache.totals(), RecountSheetTotals(g));
+    walk();
 
     // A copy assigned over the grid, and a bulk update.
     StringGrid other = sheetGrid(3);
