@@ -501,7 +501,17 @@ QString fixed(long double value, int digits, int precision) {
     return QString::fromLatin1(buf, n);
 }
 
-QString money(long double value) { return fixed(value, 2, 10); }
+QString money(long double value) {
+    // The common case, a value read or computed as a whole number of hundredths below 10^8: the
+    // long double nearest to h ÷ 100 is within 2^-64 of it, so its 18 significant digits are those
+    // of h ÷ 100 and nothing is rounded; the text is written from h directly.
+    if (std::fabs(value) < 1e8L) {
+        const long long hundredths = std::llroundl(value * 100.0L);
+        if (static_cast<long double>(hundredths) / 100.0L == value)
+            return decimal::moneyOfHundredths(hundredths);
+    }
+    return fixed(value, 2, 10);
+}
 
 QString general(long double value, int precision) {
     if (!std::isfinite(value))

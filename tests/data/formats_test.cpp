@@ -5,6 +5,8 @@
 
 #include <limits>
 #include <ostream>
+#include <random>
+#include <vector>
 
 using namespace torgal;
 
@@ -72,6 +74,29 @@ TEST(Formats, MoneyIsFixedTwoDecimalsPrecisionTen) {
     EXPECT_EQ(fmt::money(1234567890.125L), "1234567890,00"); // precision 10 leaves no decimals
     EXPECT_EQ(fmt::money(12345678.125L), "12345678,13");
     EXPECT_EQ(fmt::money(12345678901.25L), "1,23456789E10");
+}
+
+TEST(Formats, MoneyOfWholeHundredthsIsTheFixedText) {
+    // Money takes a shortcut for values that are whole hundredths below 10^8; it must write what
+    // the full conversion writes, on both sides of every edge of the shortcut.
+    std::mt19937_64 rng(20261213);
+    const long long edges[] = {0, 1, 5, 99, 100, 9'999'999'999LL, 10'000'000'000LL, 10'000'000'001LL};
+    std::vector<long double> values;
+    for (long long h : edges)
+        for (long double sign : {1.0L, -1.0L}) {
+            values.push_back(sign * h / 100.0L);
+            values.push_back(sign * h / 1000.0L);
+            values.push_back(sign * (h / 100.0L + 0.005L));
+        }
+    for (int i = 0; i < 20000; ++i) {
+        const long long h = static_cast<long long>(rng() % 20'000'000'000ULL) - 10'000'000'000LL;
+        values.push_back(h / 100.0L);
+        values.push_back(h / 1000.0L);
+        values.push_back(h * 0.01L);
+        values.push_back(3 * (h / 100.0L));
+    }
+    for (long double v : values)
+        ASSERT_EQ(fmt::money(v), fmt::fixed(v, 2, 10)) << static_cast<double>(v);
 }
 
 TEST(Formats, GeneralFormat) {
