@@ -192,7 +192,7 @@ QByteArray waybillHtml(const WaybillPageValues& page) {
     const QString S = e(page.sender), A = e(page.addressee);
     QStringList l;
     l << "<html>"
-      << "<head>"
+      << "<head>" << htmlCharsetLine()
       << "<title>" + T + "</title>"
       << "</head>"
       << "<body>";

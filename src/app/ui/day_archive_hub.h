@@ -41,8 +41,9 @@ public:
     DayArchiveHub(const MainWindowParts& parts, Cash& cash);
 
     // The writers of the two report files: the print dispatcher's documents of the stock sheet
-    // (kind 0, .mrp) and of the cash report without the notebook's page (kind 8, .crp variant 0)
-    // save the live day. Nothing is written for a kind without a registered document.
+    // (kind 0, .mrp) and of the cash report (.crp) save the live day; the cash report is the
+    // variant with the debt notebook (kind 1) when debts were given or repaid that day, else the
+    // one without (kind 8). Nothing is written for a kind without a registered document.
     static archive::ReportWriters documentWriters(PrintHouse* print, Cash& cash);
     void setReportWriters(archive::ReportWriters writers) { writers_ = std::move(writers); }
 

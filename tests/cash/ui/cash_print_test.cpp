@@ -156,7 +156,8 @@ TEST_F(CashPrintTest, SaveAsHtmlAsksParamsThenAFileName) {
     QFile f(home.file("касса.html"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the extension is added";
     const QString page = cp1251::decode(f.readAll());
-    EXPECT_TRUE(page.startsWith("<html>\r\n<head>\r\n<title>Отчет по кассе</title>"));
+    EXPECT_TRUE(page.startsWith("<html>\r\n<head>\r\n"
+                                "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">\r\n<title>Отчет по кассе</title>"));
     EXPECT_TRUE(page.contains("<td><b><font size=\"2\">Касса за 13.12.2026, Воскресенье</font></b></td>"));
     EXPECT_TRUE(page.contains("<br><b><p align=\"right\"><font size=\"3\">829,00<br></font></p></b></td>"));
     EXPECT_FALSE(page.contains("Долговая тетрадь"));
