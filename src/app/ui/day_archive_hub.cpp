@@ -27,6 +27,15 @@ void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& pa
     PrintDispatcher& dispatcher = house.dispatcher();
     if (!dispatcher.hasDocument(kind))
         throw Error(QStringLiteral("Просмотр отчета недоступен: %1").arg(reportKindInfo(kind).caption));
+    // A file that records its variant (the cash report with or without the debt notebook) is
+    // shown as the kind it records.
+    {
+        ReportDocument& asked = dispatcher.document(kind);
+        asked.openReport(path);
+        const std::optional<ReportKind> recorded = asked.openedKind();
+        if (recorded && *recorded != kind && dispatcher.hasDocument(*recorded))
+            kind = *recorded;
+    }
     ReportDocument& live = dispatcher.document(kind);
     ArchivedReport archived(live, path);
     dispatcher.setDocument(kind, &archived);

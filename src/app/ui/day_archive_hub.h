@@ -31,7 +31,8 @@ private:
     QString path_;
 };
 
-// Shows the archived report `path` of `kind` in the preview: an ArchivedReport stands in for the
+// Shows the archived report `path` of `kind` in the preview (as the kind the file records, when
+// it records one: a cash report with the debt notebook is shown with it): an ArchivedReport stands in for the
 // kind's document while the preview is open; the live one is registered again afterwards, also
 // when the preview throws. Throws Error when the kind has no document (its window was not made).
 void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& path);

@@ -9,6 +9,11 @@
 #include "sheet/ui/Torg5.h"
 
 #include "cash/ui/Cash.h"
+#include "cash/ui/Unit11.h"
+#include "cash/debts.h"
+#include "data/formats.h"
+#include "platform/masked_line_edit.h"
+#include "print/print_params.h"
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/ini_file.h"
@@ -16,10 +21,12 @@
 #include "sheet/day_archive.h"
 #include "sheet/sheet_report.h"
 #include "sheet/sheet_table.h"
+#include "support/modal_steps.h"
 #include "support/scripted_print_house.h"
 #include "support/scripted_services.h"
 #include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -27,6 +34,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <gtest/gtest.h>
@@ -161,6 +169,72 @@ TEST_F(DayArchiveProgramTest, ReportFilesAreSavedByTheRegisteredDocumentsOfTheLi
     OpenReport(day.cashReport, cash);
     EXPECT_FALSE(cash.variant) << "kept as the cash report without the debt notebook (kind 8)";
     print.dispatcher().setDocument(ReportKind::Sheet, nullptr);
+}
+
+// A day with a debt handed out, whose print date the seller set two days before the closing:
+// the archived cash report is the variant with the debt notebook and shows it, the folder and
+// the files are named by the reports' date, and the next day's documents start at today.
+TEST_F(DayArchiveProgramTest, DayWithADebtIsArchivedWithItsNotebookUnderTheReportsDate) {
+    const QDate today = clock.today();
+    const QDate reportsDate = today.addDays(-2);
+    PrintParams stored;
+    stored.date = reportsDate;
+    storePrintParams(loc, stored);
+    print.values.date = reportsDate; // what the print parameters dialog shows from the program file
+
+    sell("2");
+    TForm6* cash = appWindows->cash().window();
+    cash->show();
+    child<QTabWidget>(cash, "PageControl1")->setCurrentIndex(TForm6::DebtTab);
+    {
+        ModalSteps steps;
+        steps.then<TForm11>([](TForm11* d) {
+            child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("20");
+            d->Button1Click();
+        });
+        cash->NAddClick();
+    }
+    ASSERT_EQ(cash->debtGrid().cell(debtcol::Amount, 1), "20,00");
+    cash->close();
+    ASSERT_TRUE(newDay()) << dialogs.lastText().toStdString();
+
+    const QList<archive::ArchivedDay> days = archive::ListDays(archive());
+    ASSERT_EQ(days.size(), 1);
+    const archive::ArchivedDay& day = days[0];
+    EXPECT_EQ(day.name, reportsDate.toString("yyyy-MM-dd")) << "the folder carries the reports' date";
+    EXPECT_EQ(day.summary.date, reportsDate);
+    EXPECT_EQ(QFileInfo(day.cashReport).fileName(), reportsDate.toString("dd_MM_yy") + ".crp");
+    EXPECT_EQ(QFileInfo(day.sheetReport).fileName(), reportsDate.toString("dd_MM_yy") + ".mrp");
+
+    TReadReportCash report;
+    OpenReport(day.cashReport, report);
+    EXPECT_TRUE(report.variant) << "a day with debts keeps the variant with the notebook";
+    EXPECT_EQ(report.date, fmt::shortDate(reportsDate));
+    EXPECT_EQ(report.debts.cell(debtcol::Amount, 1), "20,00");
+
+    // The archive's preview shows the notebook, although the window asks for the cash report.
+    PreviewArchivedReport(print, ReportKind::Cash0, day.cashReport);
+    EXPECT_EQ(print.previewed.back(), ReportKind::Cash1);
+    bool notebook = false;
+    for (const CanvasOp& op : print.lastPreview.texts())
+        notebook = notebook || op.text == "Долговая тетрадь";
+    EXPECT_TRUE(notebook);
+
+    // After the new day the print parameters start at today; the seller can still change them.
+    EXPECT_EQ(loadPrintParams(loc, clock).date, today);
+}
+
+// A day without debts keeps the variant without the notebook, as the HTML page leaves it out.
+TEST_F(DayArchiveProgramTest, DayWithoutDebtsIsArchivedWithoutTheNotebook) {
+    sell("2");
+    ASSERT_TRUE(newDay());
+    const archive::ArchivedDay day = archive::ListDays(archive())[0];
+    EXPECT_EQ(day.name, clock.today().toString("yyyy-MM-dd")) << "no print date stored: today";
+    TReadReportCash report;
+    OpenReport(day.cashReport, report);
+    EXPECT_FALSE(report.variant);
+    PreviewArchivedReport(print, ReportKind::Cash0, day.cashReport);
+    EXPECT_EQ(print.previewed.back(), ReportKind::Cash0);
 }
 
 TEST_F(DayArchiveProgramTest, FailingArchiveTellsTheSellerAndRollsNothingOver) {
