@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QValueAxis>
 
+#include <cmath>
+
 #include <algorithm>
 
 namespace torgal {
@@ -157,6 +159,12 @@ void TfmDayArchive::fillChart() {
     y->setRange(0, top > 0 ? double(top) * 1.1 : 1.0);
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->applyNiceNumbers(); // round steps (0, 5000, 10000 …) instead of fractions of the top
+    // The labels are whole numbers: a step below 1 (no takings, or only small ones) would repeat
+    // them ("1, 1, 1, 0, 0, 0"), so the axis then steps by 1.
+    if ((y->max() - y->min()) / std::max(1, y->tickCount() - 1) < 1) {
+        y->setRange(0, std::max(1.0, std::ceil(y->max())));
+        y->setTickCount(int(y->max()) + 1);
+    }
     chart_->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }

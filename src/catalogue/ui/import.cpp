@@ -14,6 +14,8 @@
 #include <QRadioButton>
 #include <QTableView>
 
+#include <algorithm>
+
 namespace torgal {
 
 using namespace catalogue;
@@ -25,6 +27,11 @@ constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
     u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
     u"Наимен2 для ценника"};
 constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100};
+
+// Sets a preview column's width, never narrower than its heading needs in the header's font.
+void setPreviewWidth(QTableView* view, int column, int width) {
+    view->setColumnWidth(column, std::max(width, view->horizontalHeader()->sectionSizeFromContents(column).width()));
+}
 
 } // namespace
 
@@ -85,7 +92,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     for (int c = 0; c < kImportFieldCount; ++c)
-        ui->DBGrid1->setColumnWidth(c, kWidths[size_t(c)]);
+        setPreviewWidth(ui->DBGrid1, c, kWidths[size_t(c)]);
 
     // Creation: no path, append mode, only the name field open.
     ui->Label9->clear();
@@ -183,7 +190,7 @@ void TfmImport::mappingChanged(int field) {
     const int f = source_ ? source_->fieldIndex(combos_[size_t(field)]->currentText()) : -1;
     model_->setField(field, f);
     if (field == ImportPrice && f >= 0)
-        ui->DBGrid1->setColumnWidth(field, 64);
+        setPreviewWidth(ui->DBGrid1, field, 64);
 }
 
 void TfmImport::Button2Click() {

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+
 namespace torgal {
 
 namespace {
@@ -32,6 +34,11 @@ TForm7::TForm7(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm7>()), services_(services) {
     ui->setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The surname list and its entry field take turns in one place: one width for both, so that
+    // "+" does not change the dialog's width.
+    const int surnameWidth = std::max(ui->ComboBox2->sizeHint().width(), ui->Edit5->sizeHint().width());
+    ui->ComboBox2->setMinimumWidth(surnameWidth);
+    ui->Edit5->setMinimumWidth(surnameWidth);
 
     // Pasted text obeys the same filters as typed keys.
     const QRegularExpression digits(QStringLiteral("[0-9]*"));

@@ -35,7 +35,9 @@
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QSet>
 #include <QTableWidget>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -333,6 +335,44 @@ TEST_F(DayArchiveWindowTest, ChartShowsOnlyTheNewestDaysOfALongArchive) {
     const QList<qreal> values = bars(w);
     ASSERT_EQ(values.size(), TfmDayArchive::kChartDays);
     EXPECT_DOUBLE_EQ(values.last(), TfmDayArchive::kChartDays + 5);
+}
+
+// The value axis labels (whole numbers) as the chart shows them, bottom to top.
+QStringList valueLabels(const TfmDayArchive& w) {
+    QStringList labels;
+    for (QAbstractAxis* axis : w.chart()->axes(Qt::Vertical)) {
+        auto* y = qobject_cast<QValueAxis*>(axis);
+        if (!y)
+            continue;
+        for (int i = 0; i < y->tickCount(); ++i)
+            labels << QString::asprintf("%.0f", y->min() + i * (y->max() - y->min()) / (y->tickCount() - 1));
+    }
+    return labels;
+}
+
+TEST_F(DayArchiveWindowTest, ValueAxisNeverRepeatsALabel) {
+    struct Case {
+        QStringList takings;
+        QStringList firstLabels;
+    };
+    const Case cases[] = {
+        {{}, {"0", "1"}},                  // an empty archive
+        {{"0,00", "0,00"}, {"0", "1"}},    // days without takings
+        {{"1,50"}, {"0", "1", "2"}},       // small takings
+        {{"4,00", "3,00"}, {"0", "1", "2"}},
+        {{"1500,00", "820,50"}, {"0"}},    // ordinary days keep their round steps
+    };
+    for (const Case& c : cases) {
+        QDir(archive::archiveDir(loc.baseDir())).removeRecursively();
+        for (int i = 0; i < c.takings.size(); ++i)
+            day(i, c.takings[i]);
+        TfmDayArchive w(services, {});
+        const QStringList labels = valueLabels(w);
+        ASSERT_GE(labels.size(), 2) << c.takings.join(' ').toStdString();
+        EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels) << c.takings.join(' ').toStdString();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << c.takings.join(' ').toStdString() << ": " << labels.join(',').toStdString();
+    }
 }
 
 TEST_F(DayArchiveWindowTest, EmptyArchiveDisablesTheDayCommands) {
