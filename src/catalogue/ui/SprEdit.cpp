@@ -14,6 +14,8 @@
 #include "platform/grid_view.h"
 #include "platform/help.h"
 #include "platform/text_width.h"
+#include "platform/file_places.h"
+#include "platform/status_message.h"
 #include "print/ui/print_house.h"
 #include "sheet/sheet_csv.h"
 #include "sheet/sheet_table.h"
@@ -550,11 +552,13 @@ void TfmSprEdit::HTML1Click() {
         if (!print_->askParams(ParamsUse::Html))
             return;
         const std::optional<QString> name =
-            services_.dialogs.saveFile(QStringLiteral("Сохранить в HTML"), services_.locations.baseDir(),
-                                       QStringLiteral("Отчеты в формате *.html (*.html)"));
+            places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+                                QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!name)
             return;
-        SaveAsHtml(withHtmlExtension(*name), grid_, services_.locations.baseName(), print_->params().date);
+        const QString path = withHtmlExtension(*name);
+        SaveAsHtml(path, grid_, services_.locations.baseName(), print_->params().date);
+        showStatusMessage(this, savedMessage(path));
     });
 }
 
@@ -562,8 +566,7 @@ void TfmSprEdit::NCsvClick() {
     if (!leaveCell())
         return;
     view_->hideEditor();
-    // The same header as the HTML page: the print parameters' date, when there is a printing house.
-    exportCsv(services_, print_, [this](const QString& path, const SheetPageHeader& header) {
+    exportCsv(services_, this, [this](const QString& path, const SheetPageHeader& header) {
         SaveCatalogueCsv(path, grid_, header.baseName, header.date);
     });
 }

@@ -3,6 +3,7 @@
 #include "data/errors.h"
 #include "data/guarded.h"
 #include "platform/help.h"
+#include "platform/file_places.h"
 
 #include "ui_import.h"
 
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
 
 #include <algorithm>
@@ -30,7 +32,10 @@ constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 10
 
 // Sets a preview column's width, never narrower than its heading needs in the header's font.
 void setPreviewWidth(QTableView* view, int column, int width) {
-    view->setColumnWidth(column, std::max(width, view->horizontalHeader()->sectionSizeFromContents(column).width()));
+    const QHeaderView* header = view->horizontalHeader();
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    view->setColumnWidth(column, std::max(width, header->fontMetrics().horizontalAdvance(title) + 4 * margin));
 }
 
 } // namespace
@@ -146,8 +151,9 @@ void TfmImport::clearMapping() {
 
 void TfmImport::Button1Click() {
     guarded(services_.dialogs, [&] {
-        const std::optional<QString> path = services_.dialogs.openFile(
-            QStringLiteral("Базы для импорта"), QString(), QStringLiteral("Базы данных (*.db *.dbf *.csv)"));
+        const std::optional<QString> path =
+            places::askOpenFile(services_.dialogs, FileKind::Import, QStringLiteral("Базы для импорта"),
+                                QStringLiteral("Базы данных (*.db *.dbf *.csv)"));
         if (path && QFileInfo::exists(*path))
             openSource(*path);
     });

@@ -7,6 +7,8 @@
 #include "platform/colors.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/file_places.h"
+#include "platform/status_message.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -280,14 +282,15 @@ void TForm3::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const std::optional<QString> chosen =
-            services_.dialogs.saveFile(kSaveAsCaption, QString(), QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const std::optional<QString> chosen = places::askSaveFile(
+            services_.dialogs, FileKind::Html, kSaveAsCaption, QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;
         QString path = *chosen;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".html");
         SaveAsHtml(path, pageValues(shownPage()));
+        showStatusMessage(this, savedMessage(path));
     });
 }
 
@@ -297,9 +300,11 @@ void TForm3::NPostClick() {
     if (!waybill_.unposted || !sheet_.grid)
         return;
     guarded(services_.dialogs, [&] {
+        const int rows = waybill_.GridNew.rowCount() - waybill_.GridNew.fixedRows();
         waybill_.post(*sheet_.grid);
         if (sheet_.setModified)
             sheet_.setModified();
+        showStatusMessage(this, postedMessage(rows));
     });
     showUnposted();
 }

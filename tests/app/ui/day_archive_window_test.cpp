@@ -36,6 +36,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QSet>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -265,17 +266,25 @@ TEST_F(DayArchiveProgramTest, RetentionOfTheBaseFileKeepsTheNewestDays) {
 
 TEST_F(DayArchiveProgramTest, MenuCommandsReachTheArchiveAndTheCsvPage) {
     ASSERT_NE(form->menuAction("Архив дней..."), nullptr);
-    print.answers.push_back(true);
+    PrintParams stored;
+    stored.date = QDate(2026, 3, 12);
+    stored.day = "Четверг";
+    stored.seller = "Петрова";
+    storePrintParams(loc, stored);
     dialogs.file(home.file("лист"));
     form->NCsvClick();
     const QByteArray csv = test::readAll(home.file("лист.csv"));
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF\"Магазин у дома\"\r\n")) << csv.left(80).toStdString();
     EXPECT_TRUE(QString::fromUtf8(csv).contains(";\"Итого:\";;" + form->sheetTotals().opening + ";"));
+    // A CSV page asks only for its file name; its head is what the print parameters keep.
+    EXPECT_TRUE(print.asked.empty());
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(csv).contains("\"Отчет за 12.03.2026, Четверг\";\"По торгалю: Петрова\""));
+    EXPECT_EQ(form->findChild<QStatusBar*>("StatusMessages")->currentMessage(), "Сохранено: " + home.file("лист.csv"));
 
-    // A cancelled print parameters dialog writes nothing.
-    print.answers.push_back(false);
+    // A cancelled file dialog writes nothing.
     form->NCsvClick();
-    EXPECT_EQ(print.asked.size(), 2u);
+    EXPECT_TRUE(print.asked.empty());
     EXPECT_FALSE(QFile::exists(home.file("лист.csv.csv")));
 }
 
