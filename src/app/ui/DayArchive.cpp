@@ -5,6 +5,7 @@
 #include "data/decimal.h"
 #include "data/formats.h"
 #include "data/guarded.h"
+#include "platform/help.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -60,6 +61,7 @@ QString restoreQuestion(const archive::ArchivedDay& day) {
 TfmDayArchive::TfmDayArchive(Services& services, DayArchiveActions actions, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmDayArchive>()), services_(services), actions_(std::move(actions)) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Archive);
     setObjectName(QStringLiteral("TfmDayArchive"));
 
     chart_ = new QChart();

@@ -33,7 +33,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpContext = 5;
 const QString kZero = QStringLiteral("0,00");
 
 // Client area of the window.
@@ -419,7 +418,7 @@ void TForm6::NOutKeyClick() {
     });
 }
 
-void TForm6::NHelpClick() { showHelp(kHelpContext, this); }
+void TForm6::NHelpClick() { showHelp(helpctx::Cash, this); }
 
 // ---------------------------------------------------------------- the cash report
 

@@ -39,7 +39,6 @@ using namespace catalogue;
 
 namespace {
 
-constexpr int kHelpTopic = 7;
 const QColor kNavy(0, 0, 128);
 const QColor kLime(0, 255, 0);
 
@@ -91,7 +90,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->NCsv, &QAction::triggered, this, &TfmSprEdit::NCsvClick);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->HTML1, &QAction::triggered, this, &TfmSprEdit::HTML1Click);
-    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
+    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(helpctx::Catalogue, this); });
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmSprEdit::NFindClick);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmSprEdit::NAddClick);

@@ -24,7 +24,6 @@ using namespace catalogue;
 
 namespace {
 
-constexpr int kHelpTopic = 9;
 constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
     u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
     u"Наимен2 для ценника"};
@@ -89,6 +88,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     : QDialog(parent), ui(std::make_unique<Ui::TfmImport>()), services_(services), sheet_(std::move(sheet)),
       workingCopy_(std::move(workingCopy)), model_(std::make_unique<ImportPreviewModel>()) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Import);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(544, 368);
     combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7};
@@ -110,7 +110,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     connect(ui->Button1, &QPushButton::clicked, this, &TfmImport::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TfmImport::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { showHelp(kHelpTopic, this); });
+    connect(ui->Button4, &QPushButton::clicked, this, [this] { showHelp(helpctx::Import, this); });
 }
 
 TfmImport::~TfmImport() { ui->DBGrid1->setModel(nullptr); }

@@ -4,6 +4,7 @@
 
 #include "data/guarded.h"
 #include "data/settings.h"
+#include "platform/help.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
@@ -33,6 +34,7 @@ bool keyAllowed(const QKeyEvent* key, QStringView extra) {
 TForm7::TForm7(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm7>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::PrintParams);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // The surname list and its entry field take turns in one place: one width for both, so that
     // "+" does not change the dialog's width.

@@ -8,6 +8,7 @@
 #include "print/ui/print_house.h"
 #include "print/ui/qpainter_canvas.h"
 #include "print/ui/report_names.h"
+#include "platform/help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,6 +50,7 @@ TFormPrev::TFormPrev(Services& services, PrintHouse& house, std::optional<PageGe
     : QDialog(parent), ui(std::make_unique<Ui::TFormPrev>()), services_(services), house_(house),
       printerPage_(printerPage), page_(printerPage.value_or(kFallbackPage)) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Preview);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 

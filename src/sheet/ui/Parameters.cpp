@@ -8,6 +8,7 @@
 #include "sheet/autosave.h"
 #include "sheet/password.h"
 #include "sheet/ui/Password.h"
+#include "platform/help.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -28,6 +29,7 @@ QString showGeneral(long double v) { return fmt::general(v); }
 TForm4::TForm4(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm4>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Parameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The hidden menu: Esc is "Выход".

@@ -4,12 +4,14 @@
 
 #include "data/guarded.h"
 #include "sheet/password.h"
+#include "platform/help.h"
 
 namespace torgal {
 
 TPasswordDlg::TPasswordDlg(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TPasswordDlg>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Parameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

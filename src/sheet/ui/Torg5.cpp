@@ -689,7 +689,7 @@ void TForm1::N25Click() {
     });
 }
 
-void TForm1::N27Click() { showHelp(0, this); }
+void TForm1::N27Click() { showHelp(helpctx::Sheet, this); }
 
 void TForm1::N28Click() {
     if (windows_)

@@ -24,7 +24,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpContext = 6;
 constexpr int kVisibleLines = 11; // data rows a line grid shows without scrolling
 
 const QString kNothingToShow = QStringLiteral("Нет информации для вывода отчета");
@@ -325,7 +324,7 @@ void TForm3::NCloseClick() {
     close();
 }
 
-void TForm3::NHelpClick() { showHelp(kHelpContext, this); }
+void TForm3::NHelpClick() { showHelp(helpctx::Waybill, this); }
 
 // ---------------------------------------------------------------- party lists
 
