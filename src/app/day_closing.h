@@ -25,8 +25,9 @@ struct LiveDay {
     archive::ReportWriters writers;
 };
 
-// The day's summary: the date the day's reports carry (the print parameters' date), the takings, the sheet's remainder total and the remainder to
-// hand over as the cash window would show it now (its figures recounted with today's takings).
+// The day's summary: the date the day's reports carry (the print parameters' date), the takings, the sheet's remainder
+// total and the remainder to hand over as the cash window would show it now (its figures recounted with today's
+// takings).
 archive::DaySummary LiveSummary(const LiveDay& day);
 
 // The new day's archive: the live sheet is saved into 1.DBF first (the archive keeps the day as

@@ -247,8 +247,7 @@ QByteArray CashHtml(const CashReportInput& input) {
     const StringGrid& debts = *input.debts;
     HtmlLines h;
     h << "<html>"
-      << "<head>" << htmlCharsetLine()
-      << "<title>Отчет по кассе</title>"
+      << "<head>" << htmlCharsetLine() << "<title>Отчет по кассе</title>"
       << "</head>"
       << "<body>";
     h << "<table width=\"100%\">"

@@ -22,7 +22,7 @@ void showStatusMessage(QWidget* widget, const QString& text);
 
 // The texts.
 QString printedMessage(const QString& document, int pages); // "Отправлено на печать: Таблица учета, 3 стр."
-QString savedMessage(const QString& path);                  // "Сохранено: /путь/файл.csv"
-QString postedMessage(int rows);                            // "Оприходовано строк: 14"
+QString savedMessage(const QString& path); // "Сохранено: /путь/файл.csv"
+QString postedMessage(int rows);           // "Оприходовано строк: 14"
 
 } // namespace torgal

@@ -5,8 +5,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QListWidget>
 #include <QFileInfo>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
@@ -73,9 +73,9 @@ TEST_F(Help, ContentsListAndLinksMoveBetweenTopics) {
     for (int i = 0; i < viewer->contents()->count(); ++i)
         items << viewer->contents()->item(i)->text();
     EXPECT_EQ(items, QStringList({"Содержание", "Лист учёта товара", "Поиск товара", "Касса", "Накладные",
-                                  "Справочник товаров", "Импорт данных", "Просмотр и печать", "Ценники",
-                                  "Прайс-листы", "Архив дней и выгрузка в CSV", "Журнал событий",
-                                  "Параметры и пароль", "Цвета листа", "Информационные базы"}));
+                                  "Справочник товаров", "Импорт данных", "Просмотр и печать", "Ценники", "Прайс-листы",
+                                  "Архив дней и выгрузка в CSV", "Журнал событий", "Параметры и пароль", "Цвета листа",
+                                  "Информационные базы"}));
 
     emit viewer->contents()->itemClicked(viewer->contents()->item(14));
     EXPECT_EQ(viewer->browser()->documentTitle(), "Информационные базы");

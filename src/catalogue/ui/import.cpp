@@ -2,8 +2,8 @@
 
 #include "data/errors.h"
 #include "data/guarded.h"
-#include "platform/help.h"
 #include "platform/file_places.h"
+#include "platform/help.h"
 
 #include "ui_import.h"
 

@@ -5,8 +5,8 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
-#include "pricing/plist_options.h"
 #include "platform/help.h"
+#include "pricing/plist_options.h"
 
 #include <QPalette>
 

@@ -15,7 +15,6 @@ namespace torgal {
 
 namespace {
 
-
 QString countText(const QListWidget* list) { return QStringLiteral("Всего: ") + QString::number(list->count()); }
 
 // Takes the item at `row` out and keeps the same position selected (so the next name is).

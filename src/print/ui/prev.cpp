@@ -4,11 +4,11 @@
 
 #include "data/guarded.h"
 #include "platform/file_places.h"
+#include "platform/help.h"
 #include "platform/status_message.h"
 #include "print/ui/print_house.h"
 #include "print/ui/qpainter_canvas.h"
 #include "print/ui/report_names.h"
-#include "platform/help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -339,9 +339,9 @@ void TFormPrev::SpeedButton13Click() {
 }
 
 void TFormPrev::SpeedButtonPdfClick() {
-    const auto chosen = places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
-                                            QStringLiteral("PDF (*.pdf)"),
-                                            proposedReportFile(services_.clock, QStringLiteral(".pdf")));
+    const auto chosen =
+        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+                            QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));

@@ -161,9 +161,9 @@ void QtPrintHouse::printToPdf(ReportKind kind, const QString& path) {
 void QtPrintHouse::offerPdf(ReportKind kind) {
     if (!services_.dialogs.confirm(QStringLiteral("Принтер не установлен. Сохранить документ в PDF?")))
         return;
-    const auto chosen = places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
-                                            QStringLiteral("PDF (*.pdf)"),
-                                            proposedReportFile(services_.clock, QStringLiteral(".pdf")));
+    const auto chosen =
+        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+                            QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));

@@ -5,10 +5,10 @@
 #include "data/formats.h"
 #include "data/guarded.h"
 #include "data/settings.h"
+#include "platform/help.h"
 #include "sheet/autosave.h"
 #include "sheet/password.h"
 #include "sheet/ui/Password.h"
-#include "platform/help.h"
 
 #include <QAction>
 #include <QCloseEvent>

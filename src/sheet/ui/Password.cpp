@@ -3,8 +3,8 @@
 #include "ui_Password.h"
 
 #include "data/guarded.h"
-#include "sheet/password.h"
 #include "platform/help.h"
+#include "sheet/password.h"
 
 namespace torgal {
 

@@ -4,9 +4,9 @@
 
 #include "data/guarded.h"
 #include "platform/grid_view.h"
+#include "platform/help.h"
 #include "sheet/ui/EventOpt.h"
 #include "sheet/ui/Password.h"
-#include "platform/help.h"
 
 #include <QScrollBar>
 

@@ -1,9 +1,9 @@
 #include "sheet/ui/sheet_csv_export.h"
 
 #include "data/guarded.h"
-#include "print/print_params.h"
 #include "platform/file_places.h"
 #include "platform/status_message.h"
+#include "print/print_params.h"
 #include "sheet/sheet_csv.h"
 
 #include <QFileInfo>
@@ -14,8 +14,9 @@ bool exportCsv(Services& services, QWidget* asking,
                const std::function<void(const QString& path, const SheetPageHeader& header)>& write) {
     bool written = false;
     guarded(services.dialogs, [&] {
-        std::optional<QString> path = places::askSaveFile(services.dialogs, FileKind::Csv, QStringLiteral("Сохранить в CSV"),
-                                                          QStringLiteral("Таблицы в формате *.csv (*.csv)"));
+        std::optional<QString> path =
+            places::askSaveFile(services.dialogs, FileKind::Csv, QStringLiteral("Сохранить в CSV"),
+                                QStringLiteral("Таблицы в формате *.csv (*.csv)"));
         if (!path || path->isEmpty())
             return;
         QString name = *path;

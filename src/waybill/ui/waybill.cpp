@@ -5,9 +5,9 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
-#include "platform/file_places.h"
 #include "platform/status_message.h"
 
 #include <QCloseEvent>
@@ -281,8 +281,8 @@ void TForm3::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const std::optional<QString> chosen = places::askSaveFile(
-            services_.dialogs, FileKind::Html, kSaveAsCaption, QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const std::optional<QString> chosen = places::askSaveFile(services_.dialogs, FileKind::Html, kSaveAsCaption,
+                                                                  QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;
         QString path = *chosen;

@@ -8,15 +8,15 @@
 #include "cash/cash_report.h"
 #include "sheet/ui/Torg5.h"
 
+#include "cash/debts.h"
 #include "cash/ui/Cash.h"
 #include "cash/ui/Unit11.h"
-#include "cash/debts.h"
-#include "data/formats.h"
-#include "platform/masked_line_edit.h"
-#include "print/print_params.h"
 #include "data/base_tables.h"
 #include "data/errors.h"
+#include "data/formats.h"
 #include "data/ini_file.h"
+#include "platform/masked_line_edit.h"
+#include "print/print_params.h"
 #include "print/renderer.h"
 #include "sheet/day_archive.h"
 #include "sheet/sheet_report.h"
@@ -34,9 +34,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTabWidget>
 #include <QSet>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -365,11 +365,11 @@ TEST_F(DayArchiveWindowTest, ValueAxisNeverRepeatsALabel) {
         QStringList firstLabels;
     };
     const Case cases[] = {
-        {{}, {"0", "1"}},                  // an empty archive
-        {{"0,00", "0,00"}, {"0", "1"}},    // days without takings
-        {{"1,50"}, {"0", "1", "2"}},       // small takings
+        {{}, {"0", "1"}},               // an empty archive
+        {{"0,00", "0,00"}, {"0", "1"}}, // days without takings
+        {{"1,50"}, {"0", "1", "2"}},    // small takings
         {{"4,00", "3,00"}, {"0", "1", "2"}},
-        {{"1500,00", "820,50"}, {"0"}},    // ordinary days keep their round steps
+        {{"1500,00", "820,50"}, {"0"}}, // ordinary days keep their round steps
     };
     for (const Case& c : cases) {
         QDir(archive::archiveDir(loc.baseDir())).removeRecursively();

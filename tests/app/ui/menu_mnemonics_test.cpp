@@ -9,9 +9,9 @@
 #include "print/ui/prev.h"
 #include "sheet/ui/Torg5.h"
 #include "sheet/ui/eventList.h"
-#include "waybill/ui/waybill.h"
 #include "support/scripted_print_house.h"
 #include "support/scripted_services.h"
+#include "waybill/ui/waybill.h"
 
 #include <QApplication>
 #include <QMap>

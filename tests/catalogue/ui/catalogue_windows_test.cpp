@@ -26,6 +26,8 @@
 #include "support/modal_steps.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -34,8 +36,6 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 // Readable texts in failure messages.

@@ -20,13 +20,13 @@
 #include "support/widgets.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
-#include <QFontMetrics>
-#include <QHeaderView>
 
 #include <gtest/gtest.h>
 

@@ -15,16 +15,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
-#include <QStatusBar>
-#include <QDir>
-#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace torgal {
@@ -487,8 +487,7 @@ TEST_F(Preview, PrintHonoursThePageSelectionAndCannotBeClosedWhilePrinting) {
     EXPECT_NE(sheets[0]->findText("Страница 1"), nullptr);
     EXPECT_NE(sheets[1]->findText("Страница 3"), nullptr);
     EXPECT_TRUE(printer->jobs[0]->ended());
-    EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(),
-              "Отправлено на печать: Таблица учета, 2 стр.");
+    EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(), "Отправлено на печать: Таблица учета, 2 стр.");
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(abortShown);
     EXPECT_FALSE(house->abortWindow().isVisible());

@@ -27,9 +27,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
-#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace torgal {
