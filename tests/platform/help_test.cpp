@@ -150,8 +150,9 @@ TEST_F(Help, EveryContextOpensAnExistingPage) {
         QFile f(":/help/" + url.fileName());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << url.toString().toStdString();
         const QString html = QString::fromUtf8(f.readAll());
-        if (url.hasFragment())
+        if (url.hasFragment()) {
             EXPECT_TRUE(html.contains("name=\"" + url.fragment() + "\"")) << url.toString().toStdString();
+        }
         showHelp(context);
         EXPECT_FALSE(HelpViewer::instance()->browser()->documentTitle().isEmpty());
         EXPECT_FALSE(currentContentsText(HelpViewer::instance()).isEmpty());
