@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMainWindow>
 #include <QStatusBar>
 
 namespace torgal {
@@ -18,8 +19,26 @@ QStatusBar* windowStatusBar(QWidget* widget) {
     return nullptr;
 }
 
+namespace {
+
+// Where a message goes when the asking window has no status bar (or is gone, as a closed
+// dialog): the active window, else the program's main window.
+QStatusBar* fallbackBar() {
+    if (QStatusBar* bar = windowStatusBar(QApplication::activeWindow()))
+        return bar;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return windowStatusBar(w);
+    return nullptr;
+}
+
+} // namespace
+
 void showStatusMessage(QWidget* widget, const QString& text) {
-    if (QStatusBar* bar = windowStatusBar(widget ? widget : QApplication::activeWindow()))
+    QStatusBar* bar = windowStatusBar(widget);
+    if (!bar)
+        bar = fallbackBar();
+    if (bar)
         bar->showMessage(text, kStatusMessageMillis);
 }
 

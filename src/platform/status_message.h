@@ -16,8 +16,8 @@ inline constexpr int kStatusMessageMillis = 5000;
 // The status bar of the window `widget` belongs to (not one of a window it owns); nullptr when it
 // has none.
 QStatusBar* windowStatusBar(QWidget* widget);
-// Shows `text` in that status bar for kStatusMessageMillis; `widget` null: the active window's.
-// Without a status bar nothing is shown.
+// Shows `text` in that status bar for kStatusMessageMillis. When `widget` is null or its window
+// has no status bar: the active window's, else the visible main window's; else nothing is shown.
 void showStatusMessage(QWidget* widget, const QString& text);
 
 // The texts.

@@ -43,7 +43,11 @@ TEST(StatusMessage, GoesToTheBarOfTheAskingWindowOnly) {
     showStatusMessage(button, "Сохранено: /tmp/касса.html");
     EXPECT_EQ(ownedBar->currentMessage(), "Сохранено: /tmp/касса.html");
     EXPECT_TRUE(mainBar->currentMessage().isEmpty());
-    showStatusMessage(&bare, "nowhere"); // no bar: nothing, and no failure
+    showStatusMessage(&bare, "nowhere"); // no bar and no main window shown: nothing, and no failure
+    EXPECT_TRUE(mainBar->currentMessage().isEmpty());
+    main.show();
+    showStatusMessage(nullptr, "Отправлено на печать: Касса, 1 стр.");
+    EXPECT_EQ(mainBar->currentMessage(), "Отправлено на печать: Касса, 1 стр.") << "the main window's bar";
     showStatusMessage(central, "Оприходовано строк: 2");
     EXPECT_EQ(mainBar->currentMessage(), "Оприходовано строк: 2");
     EXPECT_TRUE(QTest::qWaitFor([&] { return mainBar->currentMessage().isEmpty(); }, kStatusMessageMillis + 2000))

@@ -150,6 +150,8 @@ void QtPrintHouse::print(ReportKind kind) {
         return;
     }
     window.hide();
+    // The window that asked: the preview, or none when it was the print parameters dialog (the
+    // main window then, by the fallback).
     showStatusMessage(asking, printedMessage(documentName(kind), sheets));
 }
 
