@@ -299,7 +299,7 @@ void TForm3::NPostClick() {
     if (!waybill_.unposted || !sheet_.grid)
         return;
     guarded(services_.dialogs, [&] {
-        const int rows = waybill_.GridNew.rowCount() - waybill_.GridNew.fixedRows();
+        const int rows = waybill_.GridNew.rowCount() - 1; // the lines under the heading row
         waybill_.post(*sheet_.grid);
         if (sheet_.setModified)
             sheet_.setModified();
