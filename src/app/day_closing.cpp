@@ -3,6 +3,8 @@
 #include "data/base_tables.h"
 #include "data/errors.h"
 #include "data/progress.h"
+#include "data/settings.h"
+#include "print/print_params.h"
 #include "sheet/recount.h"
 #include "sheet/sheet_table.h"
 
@@ -20,7 +22,9 @@ void saveLiveState(const LiveDay& day) {
 
 archive::DaySummary LiveSummary(const LiveDay& day) {
     archive::DaySummary s;
-    s.date = day.services.clock.today();
+    // The day's reports carry the print parameters' date, which the seller may have set days
+    // before; the folder and the files in it are named by the same date.
+    s.date = loadPrintParams(day.services.locations, day.services.clock).date;
     s.takings = day.soldTotal ? day.soldTotal() : QString();
     if (day.sheet.grid) {
         try {
@@ -70,6 +74,13 @@ void RestoreArchivedDay(const LiveDay& day, const archive::ArchivedDay& restored
         LoadSheet(day.tables.sheet, day.tables.catalogue, *day.sheet.grid, gauge);
         day.sheet.refreshTotals();
     }
+}
+
+void DateDocumentsToday(const Services& services) {
+    IniFile ini = settings::fileFor(services.locations, settings::waybill::WaybillDate);
+    // Without the program file the print parameters start at today anyway.
+    if (ini.exists())
+        settings::write(ini, settings::waybill::WaybillDate, services.clock.today());
 }
 
 } // namespace torgal

@@ -239,14 +239,15 @@ private:
 
 } // namespace
 
+bool DebtsMovedToday(const CashFigures& figures) { return nonZero(figures.newDebts) || nonZero(figures.repayments); }
+
 QByteArray CashHtml(const CashReportInput& input) {
     const CashFigures& f = *input.figures;
     const StringGrid& paid = *input.paidOut;
     const StringGrid& debts = *input.debts;
     HtmlLines h;
     h << "<html>"
-      << "<head>"
-      << "<title>Отчет по кассе</title>"
+      << "<head>" << htmlCharsetLine() << "<title>Отчет по кассе</title>"
       << "</head>"
       << "<body>";
     h << "<table width=\"100%\">"
@@ -374,7 +375,7 @@ QByteArray CashHtml(const CashReportInput& input) {
     h << "</tr>"
       << "</table>";
 
-    if (nonZero(f.newDebts) || nonZero(f.repayments)) {
+    if (DebtsMovedToday(f)) {
         h << "<table width=\"100%\">"
           << "<tr>"
           << "<td height=\"30\"><b><font size=\"2\"><center>Долговая тетрадь</center></font></b></td>"

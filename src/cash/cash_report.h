@@ -109,6 +109,10 @@ void ReadCashReport(QIODevice& device, TReadReportCash& report, const QString& n
 // OpenReport: the same from the file `path`. Throws FileError.
 void OpenReport(const QString& path, TReadReportCash& report);
 
+// Whether debts were given or repaid on the day of `figures` (either total not 0): such a day's
+// report is the variant with the debt notebook, on paper, in its file and on its HTML page.
+bool DebtsMovedToday(const CashFigures& figures);
+
 // The HTML page of the live values: Windows-1251 text with CR LF line ends; every inserted text
 // is escaped (&, <, >, "). The debt notebook part appears only when debts were given or repaid
 // today (either total not 0).

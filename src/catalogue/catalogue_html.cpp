@@ -45,6 +45,7 @@ QByteArray catalogueHtml(const StringGrid& grid, const QString& baseName, const 
     Page p;
     p.line(QStringLiteral("<html>"));
     p.line(QStringLiteral("<head>"));
+    p.line(htmlCharsetLine());
     p.line(QStringLiteral("<title>Справочник товаров</title>"));
     p.line(QStringLiteral("</head>"));
     p.line(QStringLiteral("<body>"));

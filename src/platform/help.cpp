@@ -2,6 +2,7 @@
 
 #include "platform/resources.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QListWidget>
@@ -17,14 +18,34 @@ struct Topic {
     const char16_t* title;
 };
 
-// In the order of the contents list.
+// In the order of the contents list; a page that serves several windows is listed once, under
+// its first context, and the others point into it.
 constexpr Topic kTopics[] = {
     {-1, u"index.html", u"Содержание"},
-    {0, u"sheet.html", u"Лист учёта товара"},
-    {5, u"cash.html", u"Касса"},
-    {6, u"waybill.html", u"Накладные"},
-    {7, u"catalogue.html", u"Справочник товаров"},
-    {8, u"bases.html", u"Информационные базы"},
+    {helpctx::Sheet, u"sheet.html", u"Лист учёта товара"},
+    {helpctx::Find, u"find.html", u"Поиск товара"},
+    {helpctx::Cash, u"cash.html", u"Касса"},
+    {helpctx::Waybill, u"waybill.html", u"Накладные"},
+    {helpctx::Catalogue, u"catalogue.html", u"Справочник товаров"},
+    {helpctx::Import, u"import.html", u"Импорт данных"},
+    {helpctx::Preview, u"preview.html", u"Просмотр и печать"},
+    {helpctx::PriceTags, u"pricetags.html", u"Ценники"},
+    {helpctx::PriceList, u"pricelist.html", u"Прайс-листы"},
+    {helpctx::Archive, u"archive.html", u"Архив дней и выгрузка в CSV"},
+    {helpctx::Journal, u"journal.html", u"Журнал событий"},
+    {helpctx::Parameters, u"parameters.html", u"Параметры и пароль"},
+    {helpctx::Colours, u"colours.html", u"Цвета листа"},
+    {helpctx::Bases, u"bases.html", u"Информационные базы"},
+};
+
+// Contexts whose window is described on a part of another page.
+struct Section {
+    int context;
+    const char16_t* url; // page#anchor
+};
+constexpr Section kSections[] = {
+    {helpctx::PrintParams, u"preview.html#params"},
+    {helpctx::PriceListOptions, u"pricelist.html#options"},
 };
 
 QUrl helpUrl(const char16_t* file) { return QUrl(QStringLiteral("qrc:/help/") + QString::fromUtf16(file)); }
@@ -35,6 +56,9 @@ QUrl HelpViewer::topicUrl(int context) {
     for (const Topic& t : kTopics)
         if (t.context == context && context >= 0)
             return helpUrl(t.file);
+    for (const Section& s : kSections)
+        if (s.context == context)
+            return QUrl(QStringLiteral("qrc:/help/") + QString::fromUtf16(s.url));
     return contentsUrl();
 }
 
@@ -117,6 +141,15 @@ void showHelp(int context, QWidget* parent) {
     viewer->show();
     viewer->raise();
     viewer->activateWindow();
+}
+
+void installHelpKey(QWidget* window, int context) {
+    auto* key = new QAction(window);
+    key->setObjectName(QStringLiteral("HelpKey"));
+    key->setShortcut(QKeySequence(Qt::Key_F1));
+    key->setShortcutContext(Qt::WindowShortcut);
+    QObject::connect(key, &QAction::triggered, window, [window, context] { showHelp(context, window); });
+    window->addAction(key);
 }
 
 } // namespace torgal

@@ -2,10 +2,11 @@
 // The day archive: every closed day kept in the base's "archive" folder, so yesterday's sheet,
 // cash report and tables can be looked at again and a mistaken new day undone.
 //
-// One folder per archived day, named by the closing date "YYYY-MM-DD"; a second closing on the
-// same date gets "YYYY-MM-DD-2", then "-3" and so on. A folder holds:
+// One folder per archived day, named by the date its reports carry "YYYY-MM-DD"; a second
+// closing on the same date gets "YYYY-MM-DD-2", then "-3" and so on. A folder holds:
 //   dd_mm_yy.mrp   the stock sheet report file, as the preview saves it
-//   dd_mm_yy.crp   the cash report file (variant 0) with the day's debts
+//   dd_mm_yy.crp   the cash report file with the day's debts (with the notebook's page when
+//                  debts were given or repaid that day)
 //   1.DBF, spr2.DBF, spr6.DBF, Torg.ini   copies of the base's files (those that exist)
 //   day.ini        the day's summary: date, takings, remainder, cash handed over, why it was made.
 //                  The archive window reads only this file of each day, never the tables.

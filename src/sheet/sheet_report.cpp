@@ -4,6 +4,7 @@
 #include "data/codec.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/html_text.h"
 #include "print/print_params.h"
 #include "sheet/sheet_table.h"
 
@@ -208,7 +209,9 @@ QByteArray sheetHtml(const SheetReportHeader& header, const StringGrid& sheet, c
     };
     const auto e = htmlEscaped;
 
-    lines({u"<html>", u"<head>", u"<title>Отчет по торгалю</title>", u"</head>", u"<body>", u"<table width=\"100%\">"});
+    lines({u"<html>", u"<head>"});
+    line(htmlCharsetLine());
+    lines({u"<title>Отчет по торгалю</title>", u"</head>", u"<body>", u"<table width=\"100%\">"});
     line(u"<tr>"_s);
     line(u"<td><b><font size=\"2\">"_s + e(header.baseName) + u"</font></b></td>"_s);
     line(u"</tr>"_s);

@@ -192,8 +192,7 @@ QByteArray waybillHtml(const WaybillPageValues& page) {
     const QString S = e(page.sender), A = e(page.addressee);
     QStringList l;
     l << "<html>"
-      << "<head>"
-      << "<title>" + T + "</title>"
+      << "<head>" << htmlCharsetLine() << "<title>" + T + "</title>"
       << "</head>"
       << "<body>";
     l << "<table width=\"100%\">"

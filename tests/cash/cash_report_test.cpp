@@ -300,6 +300,7 @@ TEST(CashHtml, HeadingFiguresAndPaidOutList) {
     const QStringList head{
         "<html>",
         "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
         "<title>Отчет по кассе</title>",
         "</head>",
         "<body>",

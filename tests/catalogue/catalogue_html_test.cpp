@@ -33,6 +33,7 @@ StringGrid twoProducts() {
 const char* const kHead[] = {
     "<html>",
     "<head>",
+    "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
     "<title>Справочник товаров</title>",
     "</head>",
     "<body>",

@@ -237,6 +237,7 @@ TEST(SheetHtml, OneProductGivesOneDataRowAndTheTotalsRowWithCrLfLines) {
     const QStringList expected = {
         R"(<html>)",
         R"(<head>)",
+        R"(<meta http-equiv="Content-Type" content="text/html; charset=windows-1251">)",
         R"(<title>Отчет по торгалю</title>)",
         R"(</head>)",
         R"(<body>)",

@@ -31,12 +31,14 @@ std::optional<QString> ScriptedDialogs::secretInputBox(const QString& caption, c
     return inputs_.isEmpty() ? std::nullopt : inputs_.dequeue();
 }
 
-std::optional<QString> ScriptedDialogs::openFile(const QString& caption, const QString&, const QString&) {
+std::optional<QString> ScriptedDialogs::openFile(const QString& caption, const QString& dir, const QString&) {
+    fileStarts_ << dir;
     record({ShownDialog::OpenFile, caption});
     return files_.isEmpty() ? std::nullopt : files_.dequeue();
 }
 
-std::optional<QString> ScriptedDialogs::saveFile(const QString& caption, const QString&, const QString&) {
+std::optional<QString> ScriptedDialogs::saveFile(const QString& caption, const QString& dir, const QString&) {
+    fileStarts_ << dir;
     record({ShownDialog::SaveFile, caption});
     return files_.isEmpty() ? std::nullopt : files_.dequeue();
 }

@@ -49,11 +49,14 @@ public:
     // The preset of every input box and the starting colour of every colour dialog, in order.
     const QStringList& inputPresets() const { return inputPresets_; }
     const QList<WinColor>& colorPresets() const { return colorPresets_; }
+    // Where every open and save dialog started (its folder, or the file name it proposed), in order.
+    const QStringList& fileStarts() const { return fileStarts_; }
     // Forgets every dialog recorded so far, presets included; queued answers stay.
     void clear() {
         shown_.clear();
         inputPresets_.clear();
         colorPresets_.clear();
+        fileStarts_.clear();
     }
 
 private:
@@ -62,6 +65,7 @@ private:
     QList<ShownDialog> shown_;
     QStringList inputPresets_;
     QList<WinColor> colorPresets_;
+    QStringList fileStarts_;
     QQueue<Answer> answers_;
     QQueue<std::optional<QString>> inputs_; // nothing: Cancel
     QQueue<std::optional<QString>> files_;

@@ -1,6 +1,6 @@
 #pragma once
-// A temporary program directory for one test: sets TORGAL_HOME (and the XDG folders the program
-// writes to) for the test's lifetime and removes everything afterwards.
+// A temporary program directory for one test: sets TORGAL_HOME (and HOME and the XDG folders the
+// program writes to) for the test's lifetime and removes everything afterwards.
 
 #include <QByteArray>
 #include <QDir>
@@ -21,7 +21,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldConfig_, oldData_;
+    QByteArray oldHome_, oldConfig_, oldData_, oldUserHome_;
 };
 
 // Sets (or, given a null text, unsets) an environment variable for one scope.

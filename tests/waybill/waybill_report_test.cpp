@@ -274,6 +274,7 @@ TEST(WaybillHtml, ThePageHasTheExactLinesWithPositionsAsLineNumbers) {
     const QStringList expected = {
         "<html>",
         "<head>",
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1251\">",
         "<title>Приходная накладная №</title>",
         "</head>",
         "<body>",

@@ -5,6 +5,7 @@
 #include "data/decimal.h"
 #include "data/formats.h"
 #include "data/guarded.h"
+#include "platform/help.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -14,6 +15,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QValueAxis>
+
+#include <cmath>
 
 #include <algorithm>
 
@@ -58,6 +61,7 @@ QString restoreQuestion(const archive::ArchivedDay& day) {
 TfmDayArchive::TfmDayArchive(Services& services, DayArchiveActions actions, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmDayArchive>()), services_(services), actions_(std::move(actions)) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Archive);
     setObjectName(QStringLiteral("TfmDayArchive"));
 
     chart_ = new QChart();
@@ -157,6 +161,12 @@ void TfmDayArchive::fillChart() {
     y->setRange(0, top > 0 ? double(top) * 1.1 : 1.0);
     y->setLabelFormat(QStringLiteral("%.0f"));
     y->applyNiceNumbers(); // round steps (0, 5000, 10000 …) instead of fractions of the top
+    // The labels are whole numbers: a step below 1 (no takings, or only small ones) would repeat
+    // them ("1, 1, 1, 0, 0, 0"), so the axis then steps by 1.
+    if ((y->max() - y->min()) / std::max(1, y->tickCount() - 1) < 1) {
+        y->setRange(0, std::max(1.0, std::ceil(y->max())));
+        y->setTickCount(int(y->max()) + 1);
+    }
     chart_->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 }

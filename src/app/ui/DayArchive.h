@@ -1,5 +1,5 @@
 #pragma once
-// TfmDayArchive, "Архив дней" ("Се&рвис" → "Архив дней...", Ctrl+F9): the archived days of the
+// TfmDayArchive, "Архив дней" ("Серв&ис" → "Архив дней...", Ctrl+F9): the archived days of the
 // current base, newest first, with the date, the takings ("Реализация"), the sheet's remainder
 // ("Остаток") and the cash remainder handed over, under a bar chart of the takings of the newest
 // days. A day's sheet report or cash report opens in the preview (read-only: printable and

@@ -4,6 +4,7 @@
 #include "app/ui/start.h"
 #include "data/base_tables.h"
 #include "data/guarded.h"
+#include "platform/help.h"
 
 #include "ui_Unit8.h"
 
@@ -46,6 +47,7 @@ public:
 TForm8::TForm8(TfmStart& chooser, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm8>()), chooser_(chooser) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Bases);
     ui->Edit1->setText(tables::defaultBaseName());
     ui->Edit1->setMaxLength(BaseList::kNameWidth);
     ui->Edit2->installEventFilter(this);

@@ -67,7 +67,8 @@ void AppWindows::openPriceList() {
 void AppWindows::openDayArchive() { dayArchive_->openWindow(); }
 
 void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
-    cash_->newDay(openingTotal, std::move(showPreviousDayTotal));
+    if (cash_->newDay(openingTotal, std::move(showPreviousDayTotal)))
+        guarded(parts_.services.dialogs, [&] { DateDocumentsToday(parts_.services); });
 }
 
 } // namespace torgal

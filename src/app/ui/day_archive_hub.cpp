@@ -1,6 +1,7 @@
 #include "app/ui/day_archive_hub.h"
 
 #include "app/ui/DayArchive.h"
+#include "cash/cash_report.h"
 #include "cash/ui/Cash.h"
 #include "data/atomic_file.h"
 #include "data/errors.h"
@@ -26,6 +27,15 @@ void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& pa
     PrintDispatcher& dispatcher = house.dispatcher();
     if (!dispatcher.hasDocument(kind))
         throw Error(QStringLiteral("Просмотр отчета недоступен: %1").arg(reportKindInfo(kind).caption));
+    // A file that records its variant (the cash report with or without the debt notebook) is
+    // shown as the kind it records.
+    {
+        ReportDocument& asked = dispatcher.document(kind);
+        asked.openReport(path);
+        const std::optional<ReportKind> recorded = asked.openedKind();
+        if (recorded && *recorded != kind && dispatcher.hasDocument(*recorded))
+            kind = *recorded;
+    }
     ReportDocument& live = dispatcher.document(kind);
     ArchivedReport archived(live, path);
     dispatcher.setDocument(kind, &archived);
@@ -58,9 +68,11 @@ archive::ReportWriters DayArchiveHub::documentWriters(PrintHouse* print, Cash& c
             print->dispatcher().document(ReportKind::Sheet).saveReport(path);
     };
     writers.cash = [print, &cash](const QString& path) {
-        cash.window(); // the cash window registers its documents when it is made
-        if (print->dispatcher().hasDocument(ReportKind::Cash0))
-            print->dispatcher().document(ReportKind::Cash0).saveReport(path);
+        // The cash window registers its documents when it is made. The file is the variant the
+        // day had: with the debt notebook when debts were given or repaid that day.
+        const ReportKind kind = DebtsMovedToday(cash.window()->figures()) ? ReportKind::Cash1 : ReportKind::Cash0;
+        if (print->dispatcher().hasDocument(kind))
+            print->dispatcher().document(kind).saveReport(path);
     };
     return writers;
 }

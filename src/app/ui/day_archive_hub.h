@@ -31,7 +31,8 @@ private:
     QString path_;
 };
 
-// Shows the archived report `path` of `kind` in the preview: an ArchivedReport stands in for the
+// Shows the archived report `path` of `kind` in the preview (as the kind the file records, when
+// it records one: a cash report with the debt notebook is shown with it): an ArchivedReport stands in for the
 // kind's document while the preview is open; the live one is registered again afterwards, also
 // when the preview throws. Throws Error when the kind has no document (its window was not made).
 void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& path);
@@ -41,8 +42,9 @@ public:
     DayArchiveHub(const MainWindowParts& parts, Cash& cash);
 
     // The writers of the two report files: the print dispatcher's documents of the stock sheet
-    // (kind 0, .mrp) and of the cash report without the notebook's page (kind 8, .crp variant 0)
-    // save the live day. Nothing is written for a kind without a registered document.
+    // (kind 0, .mrp) and of the cash report (.crp) save the live day; the cash report is the
+    // variant with the debt notebook (kind 1) when debts were given or repaid that day, else the
+    // one without (kind 8). Nothing is written for a kind without a registered document.
     static archive::ReportWriters documentWriters(PrintHouse* print, Cash& cash);
     void setReportWriters(archive::ReportWriters writers) { writers_ = std::move(writers); }
 

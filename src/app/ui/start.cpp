@@ -18,6 +18,7 @@ TfmStart::TfmStart(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmStart>()), services_(services),
       bases_(services.locations.programDir()) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Bases);
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     ui->Label2->setText(QStringLiteral(" "));
 
@@ -130,7 +131,7 @@ void TfmStart::Button4Click() {
 
 void TfmStart::Button5Click() {
     if (onHelp)
-        onHelp(8);
+        onHelp(helpctx::Bases);
 }
 
 void TfmStart::FormClose() {

@@ -10,8 +10,10 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/status_message.h"
 #include "print/ui/print_house.h"
 #include "sheet/new_day.h"
 #include "sheet/recount.h"
@@ -31,7 +33,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpContext = 5;
 const QString kZero = QStringLiteral("0,00");
 
 // Client area of the window.
@@ -417,7 +418,7 @@ void TForm6::NOutKeyClick() {
     });
 }
 
-void TForm6::NHelpClick() { showHelp(kHelpContext, this); }
+void TForm6::NHelpClick() { showHelp(helpctx::Cash, this); }
 
 // ---------------------------------------------------------------- the cash report
 
@@ -458,9 +459,8 @@ void TForm6::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const auto chosen =
-            services_.dialogs.saveFile(QStringLiteral("Сохранить в HTML"), services_.locations.programDir(),
-                                       QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const auto chosen = places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+                                                QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen || chosen->isEmpty())
             return;
         QString path = *chosen;
@@ -468,6 +468,7 @@ void TForm6::NHtmlClick() {
             path += QStringLiteral(".html");
         RecountTotals();
         SaveAsHtml(path, reportInput());
+        showStatusMessage(this, savedMessage(path));
     });
 }
 

@@ -6,6 +6,7 @@
 #include "data/errors.h"
 #include "data/formats.h"
 #include "data/guarded.h"
+#include "platform/help.h"
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -21,6 +22,7 @@ const QString kZero = QStringLiteral("0,00");
 TForm11::TForm11(Dialogs& dialogs, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm11>()), dialogs_(dialogs) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Cash);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -11,8 +11,10 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/status_message.h"
 #include "platform/text_width.h"
 #include "print/ui/print_house.h"
 #include "sheet/sheet_csv.h"
@@ -37,7 +39,6 @@ using namespace catalogue;
 
 namespace {
 
-constexpr int kHelpTopic = 7;
 const QColor kNavy(0, 0, 128);
 const QColor kLime(0, 255, 0);
 
@@ -89,7 +90,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     connect(ui->NCsv, &QAction::triggered, this, &TfmSprEdit::NCsvClick);
     connect(ui->N7, &QAction::triggered, this, &TfmSprEdit::N7Click);
     connect(ui->HTML1, &QAction::triggered, this, &TfmSprEdit::HTML1Click);
-    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
+    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(helpctx::Catalogue, this); });
 
     connect(ui->SpeedButton1, &QToolButton::clicked, this, &TfmSprEdit::NFindClick);
     connect(ui->SpeedButton2, &QToolButton::clicked, this, &TfmSprEdit::NAddClick);
@@ -550,11 +551,13 @@ void TfmSprEdit::HTML1Click() {
         if (!print_->askParams(ParamsUse::Html))
             return;
         const std::optional<QString> name =
-            services_.dialogs.saveFile(QStringLiteral("Сохранить в HTML"), services_.locations.baseDir(),
-                                       QStringLiteral("Отчеты в формате *.html (*.html)"));
+            places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+                                QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!name)
             return;
-        SaveAsHtml(withHtmlExtension(*name), grid_, services_.locations.baseName(), print_->params().date);
+        const QString path = withHtmlExtension(*name);
+        SaveAsHtml(path, grid_, services_.locations.baseName(), print_->params().date);
+        showStatusMessage(this, savedMessage(path));
     });
 }
 
@@ -562,8 +565,7 @@ void TfmSprEdit::NCsvClick() {
     if (!leaveCell())
         return;
     view_->hideEditor();
-    // The same header as the HTML page: the print parameters' date, when there is a printing house.
-    exportCsv(services_, print_, [this](const QString& path, const SheetPageHeader& header) {
+    exportCsv(services_, this, [this](const QString& path, const SheetPageHeader& header) {
         SaveCatalogueCsv(path, grid_, header.baseName, header.date);
     });
 }

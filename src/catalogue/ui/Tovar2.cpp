@@ -25,7 +25,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpTopic = 7;
 const QColor kNavy(0, 0, 128);
 
 } // namespace
@@ -77,7 +76,7 @@ TForm2::TForm2(Services& services, SheetLink sheet, TfmSprEdit& editor, QWidget*
     connect(ui->NEdit, &QAction::triggered, this, &TForm2::btEditClick);
     connect(ui->NFind, &QAction::triggered, this, &TForm2::btFindClick);
     connect(ui->NExit, &QAction::triggered, this, &TForm2::btExitClick);
-    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(kHelpTopic, this); });
+    connect(ui->NHelp, &QAction::triggered, this, [this] { showHelp(helpctx::Catalogue, this); });
     connect(ui->btElect, &QPushButton::clicked, this, &TForm2::btElectClick);
     connect(ui->btEdit, &QPushButton::clicked, this, &TForm2::btEditClick);
     connect(ui->btFind, &QPushButton::clicked, this, &TForm2::btFindClick);

@@ -2,6 +2,7 @@
 
 #include "data/errors.h"
 #include "data/guarded.h"
+#include "platform/file_places.h"
 #include "platform/help.h"
 
 #include "ui_import.h"
@@ -12,7 +13,10 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -20,11 +24,18 @@ using namespace catalogue;
 
 namespace {
 
-constexpr int kHelpTopic = 9;
 constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
     u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
     u"Наимен2 для ценника"};
 constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100};
+
+// Sets a preview column's width, never narrower than its heading needs in the header's font.
+void setPreviewWidth(QTableView* view, int column, int width) {
+    const QHeaderView* header = view->horizontalHeader();
+    const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    view->setColumnWidth(column, std::max(width, header->fontMetrics().horizontalAdvance(title) + 4 * margin));
+}
 
 } // namespace
 
@@ -77,6 +88,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     : QDialog(parent), ui(std::make_unique<Ui::TfmImport>()), services_(services), sheet_(std::move(sheet)),
       workingCopy_(std::move(workingCopy)), model_(std::make_unique<ImportPreviewModel>()) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Import);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(544, 368);
     combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7};
@@ -85,7 +97,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     ui->DBGrid1->verticalHeader()->hide();
     ui->DBGrid1->verticalHeader()->setDefaultSectionSize(18);
     for (int c = 0; c < kImportFieldCount; ++c)
-        ui->DBGrid1->setColumnWidth(c, kWidths[size_t(c)]);
+        setPreviewWidth(ui->DBGrid1, c, kWidths[size_t(c)]);
 
     // Creation: no path, append mode, only the name field open.
     ui->Label9->clear();
@@ -98,7 +110,7 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     connect(ui->Button1, &QPushButton::clicked, this, &TfmImport::Button1Click);
     connect(ui->Button2, &QPushButton::clicked, this, &TfmImport::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->Button4, &QPushButton::clicked, this, [this] { showHelp(kHelpTopic, this); });
+    connect(ui->Button4, &QPushButton::clicked, this, [this] { showHelp(helpctx::Import, this); });
 }
 
 TfmImport::~TfmImport() { ui->DBGrid1->setModel(nullptr); }
@@ -139,8 +151,9 @@ void TfmImport::clearMapping() {
 
 void TfmImport::Button1Click() {
     guarded(services_.dialogs, [&] {
-        const std::optional<QString> path = services_.dialogs.openFile(
-            QStringLiteral("Базы для импорта"), QString(), QStringLiteral("Базы данных (*.db *.dbf *.csv)"));
+        const std::optional<QString> path =
+            places::askOpenFile(services_.dialogs, FileKind::Import, QStringLiteral("Базы для импорта"),
+                                QStringLiteral("Базы данных (*.db *.dbf *.csv)"));
         if (path && QFileInfo::exists(*path))
             openSource(*path);
     });
@@ -183,7 +196,7 @@ void TfmImport::mappingChanged(int field) {
     const int f = source_ ? source_->fieldIndex(combos_[size_t(field)]->currentText()) : -1;
     model_->setField(field, f);
     if (field == ImportPrice && f >= 0)
-        ui->DBGrid1->setColumnWidth(field, 64);
+        setPreviewWidth(ui->DBGrid1, field, 64);
 }
 
 void TfmImport::Button2Click() {

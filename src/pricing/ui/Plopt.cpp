@@ -5,6 +5,7 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/help.h"
 #include "pricing/plist_options.h"
 
 #include <QPalette>
@@ -34,6 +35,7 @@ TfmPlop::TfmPlop(Services& services, QWidget* parent)
     : QDialog(parent), services_(services), ui(std::make_unique<Ui::TfmPlop>()), fill_(settings::colors::SysButtonFace),
       text_(settings::colors::SysWindowText) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::PriceListOptions);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // What the dialog shows while no configuration file exists.
     ui->Edit1->setText(defaultPriceListAddress());

@@ -15,8 +15,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpContext = 10;
-
 QString countText(const QListWidget* list) { return QStringLiteral("Всего: ") + QString::number(list->count()); }
 
 // Takes the item at `row` out and keeps the same position selected (so the next name is).
@@ -34,6 +32,7 @@ TfmList::TfmList(Services& services, SheetLink sheet, std::function<StringGrid*(
       ui(std::make_unique<Ui::TfmList>()) {
     pricelist::LoadComposition(services_.locations.baseDir(), grid_);
     ui->setupUi(this);
+    installHelpKey(this, helpctx::PriceList);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->Edit5->hide();
     // Enter belongs to Edit5 (the new group's name), never to a button.
@@ -220,7 +219,7 @@ void TfmList::Button4Click() {
     plop_->exec();
 }
 
-void TfmList::Button6Click() { showHelp(kHelpContext, this); }
+void TfmList::Button6Click() { showHelp(helpctx::PriceList, this); }
 
 void TfmList::FormClose() {
     guarded(services_.dialogs, [&] { pricelist::SaveComposition(services_.locations.baseDir(), grid_); });

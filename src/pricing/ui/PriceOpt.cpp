@@ -3,6 +3,7 @@
 #include "data/decimal.h"
 #include "data/guarded.h"
 #include "platform/colors.h"
+#include "platform/help.h"
 
 #include "ui_PriceOpt.h"
 
@@ -53,6 +54,7 @@ FontSpec TForm9::defaultFont(Element e) {
 TForm9::TForm9(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm9>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::PriceTags);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     labels_ = {ui->Label1, ui->Label2, ui->Label3, ui->Label4, ui->Label5,
                ui->Label6, ui->Label7, ui->Label8, ui->Label9, ui->Label11};

@@ -4,9 +4,12 @@
 
 #include "data/guarded.h"
 #include "data/settings.h"
+#include "platform/help.h"
 
 #include <QKeyEvent>
 #include <QRegularExpressionValidator>
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -31,7 +34,13 @@ bool keyAllowed(const QKeyEvent* key, QStringView extra) {
 TForm7::TForm7(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm7>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::PrintParams);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // The surname list and its entry field take turns in one place: one width for both, so that
+    // "+" does not change the dialog's width.
+    const int surnameWidth = std::max(ui->ComboBox2->sizeHint().width(), ui->Edit5->sizeHint().width());
+    ui->ComboBox2->setMinimumWidth(surnameWidth);
+    ui->Edit5->setMinimumWidth(surnameWidth);
 
     // Pasted text obeys the same filters as typed keys.
     const QRegularExpression digits(QStringLiteral("[0-9]*"));

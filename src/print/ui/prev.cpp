@@ -3,6 +3,9 @@
 #include "ui_prev.h"
 
 #include "data/guarded.h"
+#include "platform/file_places.h"
+#include "platform/help.h"
+#include "platform/status_message.h"
 #include "print/ui/print_house.h"
 #include "print/ui/qpainter_canvas.h"
 #include "print/ui/report_names.h"
@@ -47,6 +50,7 @@ TFormPrev::TFormPrev(Services& services, PrintHouse& house, std::optional<PageGe
     : QDialog(parent), ui(std::make_unique<Ui::TFormPrev>()), services_(services), house_(house),
       printerPage_(printerPage), page_(printerPage.value_or(kFallbackPage)) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Preview);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
 
@@ -289,20 +293,23 @@ void TFormPrev::SpeedButton11Click() {
     if (!hasReportFile(kind_))
         return;
     const ReportKindInfo& info = reportKindInfo(kind_);
-    const auto chosen = services_.dialogs.saveFile(
-        QStringLiteral("Сохранить отчет"), proposedReportName(services_.locations, services_.clock), info.fileFilter);
+    const auto chosen = places::askSaveFile(services_.dialogs, FileKind::Report, QStringLiteral("Сохранить отчет"),
+                                            info.fileFilter, proposedReportFile(services_.clock));
     if (!chosen)
         return;
     const QString path = withDefaultExtension(*chosen, info.fileExtension);
-    guarded(services_.dialogs, [&] { house_.dispatcher().document(kind_).saveReport(path); });
+    guarded(services_.dialogs, [&] {
+        house_.dispatcher().document(kind_).saveReport(path);
+        showStatusMessage(this, savedMessage(path));
+    });
 }
 
 void TFormPrev::SpeedButton5Click() {
     if (!hasReportFile(kind_))
         return;
     const ReportKindInfo& info = reportKindInfo(kind_);
-    const auto chosen = services_.dialogs.openFile(
-        QStringLiteral("Открыть отчет"), proposedReportName(services_.locations, services_.clock), info.fileFilter);
+    const auto chosen =
+        places::askOpenFile(services_.dialogs, FileKind::Report, QStringLiteral("Открыть отчет"), info.fileFilter);
     if (!chosen || !QFileInfo(*chosen).isFile())
         return;
     ui->SpeedButton4->setEnabled(false);
@@ -333,9 +340,8 @@ void TFormPrev::SpeedButton13Click() {
 
 void TFormPrev::SpeedButtonPdfClick() {
     const auto chosen =
-        services_.dialogs.saveFile(QStringLiteral("Сохранить в PDF"),
-                                   proposedReportName(services_.locations, services_.clock, QStringLiteral(".pdf")),
-                                   QStringLiteral("PDF (*.pdf)"));
+        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+                            QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));
@@ -343,9 +349,12 @@ void TFormPrev::SpeedButtonPdfClick() {
         house_.printToPdf(shownKind(), path);
     } catch (const PrintError&) {
         services_.dialogs.warning(printFailedText());
+        return;
     } catch (const std::exception& e) {
         reportError(services_.dialogs, e);
+        return;
     }
+    showStatusMessage(this, savedMessage(path));
 }
 
 bool TFormPrev::mayClose() {

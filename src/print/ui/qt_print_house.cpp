@@ -1,6 +1,8 @@
 #include "print/ui/qt_print_house.h"
 
 #include "data/guarded.h"
+#include "platform/file_places.h"
+#include "platform/status_message.h"
 #include "print/ui/CashDate.h"
 #include "print/ui/abort.h"
 #include "print/ui/prev.h"
@@ -78,16 +80,53 @@ bool QtPrintHouse::abortPrinting() {
     return true;
 }
 
-void QtPrintHouse::runJob(ReportKind kind, std::unique_ptr<PrintJob> job) {
-    job_ = job.get();
+namespace {
+
+// Counts the sheets of a job, for the word to the seller when it is done.
+class CountingJob final : public PrintJob {
+public:
+    explicit CountingJob(std::unique_ptr<PrintJob> job) : job_(std::move(job)) {}
+    Canvas& canvas() override { return job_->canvas(); }
+    PageGeometry page() const override { return job_->page(); }
+    void newPage() override {
+        job_->newPage();
+        ++sheets_;
+    }
+    void end() override { job_->end(); }
+    void abort() override { job_->abort(); }
+    bool printing() const override { return job_->printing(); }
+    void processEvents() override { job_->processEvents(); }
+    int sheets() const { return sheets_; }
+
+private:
+    std::unique_ptr<PrintJob> job_;
+    int sheets_ = 1;
+};
+
+// The document's name as the seller knows it: the bracketed part of its preview caption.
+QString documentName(ReportKind kind) {
+    const QString caption = reportKindInfo(kind).caption;
+    const qsizetype open = caption.indexOf(u'['), close = caption.lastIndexOf(u']');
+    QString name = open >= 0 && close > open ? caption.mid(open + 1, close - open - 1) : caption;
+    if (!name.isEmpty())
+        name[0] = name[0].toUpper();
+    return name;
+}
+
+} // namespace
+
+int QtPrintHouse::runJob(ReportKind kind, std::unique_ptr<PrintJob> job) {
+    CountingJob counted(std::move(job));
+    job_ = &counted;
     aborted_ = false;
     struct Clear {
         PrintJob*& job;
         ~Clear() { job = nullptr; }
     } clear{job_};
-    dispatcher_.printDocument(kind, *job, params().pages);
+    dispatcher_.printDocument(kind, counted, params().pages);
     if (aborted_)
         throw PrintError(printFailedText());
+    return counted.sheets();
 }
 
 void QtPrintHouse::print(ReportKind kind) {
@@ -97,11 +136,13 @@ void QtPrintHouse::print(ReportKind kind) {
         offerPdf(kind);
         return;
     }
+    QWidget* asking = QApplication::activeWindow();
     TfmAbort& window = abortWindow();
     window.show();
     QCoreApplication::processEvents();
+    int sheets = 0;
     try {
-        runJob(kind, printer_->begin(reportKindInfo(kind).caption));
+        sheets = runJob(kind, printer_->begin(reportKindInfo(kind).caption));
     } catch (const std::exception&) {
         // Any failure between the start and the end of the job ends it, without a retry.
         window.hide();
@@ -109,6 +150,9 @@ void QtPrintHouse::print(ReportKind kind) {
         return;
     }
     window.hide();
+    // The window that asked: the preview, or none when it was the print parameters dialog (the
+    // main window then, by the fallback).
+    showStatusMessage(asking, printedMessage(documentName(kind), sheets));
 }
 
 void QtPrintHouse::printToPdf(ReportKind kind, const QString& path) {
@@ -119,17 +163,20 @@ void QtPrintHouse::printToPdf(ReportKind kind, const QString& path) {
 void QtPrintHouse::offerPdf(ReportKind kind) {
     if (!services_.dialogs.confirm(QStringLiteral("Принтер не установлен. Сохранить документ в PDF?")))
         return;
-    const QString proposed = proposedReportName(services_.locations, services_.clock, QStringLiteral(".pdf"));
     const auto chosen =
-        services_.dialogs.saveFile(QStringLiteral("Сохранить в PDF"), proposed, QStringLiteral("PDF (*.pdf)"));
+        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+                            QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));
+    QWidget* asking = QApplication::activeWindow();
     try {
         printToPdf(kind, path);
     } catch (const std::exception&) {
         services_.dialogs.warning(printFailedText());
+        return;
     }
+    showStatusMessage(asking, savedMessage(path));
 }
 
 void QtPrintHouse::setPriceTagOptions(std::function<void()> open) { priceTagOptions_ = std::move(open); }

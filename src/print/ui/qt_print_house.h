@@ -44,7 +44,8 @@ public:
     bool hasAbortWindow() const { return abort_ != nullptr; }
 
 private:
-    void runJob(ReportKind kind, std::unique_ptr<PrintJob> job);
+    // Prints the kind through `job`; returns the sheets printed. Throws PrintError.
+    int runJob(ReportKind kind, std::unique_ptr<PrintJob> job);
     void offerPdf(ReportKind kind);
 
     Services& services_;

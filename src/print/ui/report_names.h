@@ -17,6 +17,11 @@ inline QString proposedReportName(const Locations& locations, const Clock& clock
            clock.today().toString(QStringLiteral("dd_MM_yy")) + extension;
 }
 
+// The file name the preview proposes for a report of today: "dd_MM_yy" and the extension.
+inline QString proposedReportFile(const Clock& clock, const QString& extension = {}) {
+    return clock.today().toString(QStringLiteral("dd_MM_yy")) + extension;
+}
+
 // A name typed without an extension gets `extension`; one with any extension stays as typed.
 inline QString withDefaultExtension(const QString& path, const QString& extension) {
     return QFileInfo(path).fileName().contains(u'.') ? path : path + extension;

@@ -3,6 +3,7 @@
 #include "ui_EventOpt.h"
 
 #include "data/guarded.h"
+#include "platform/help.h"
 
 #include <QCloseEvent>
 
@@ -11,6 +12,7 @@ namespace torgal {
 TfmEventOpt::TfmEventOpt(Services& services, EventOptions& options, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfmEventOpt>()), services_(services), options_(options) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Journal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     for (const QString& text : EventOptions::texts()) {
         auto* item = new QListWidgetItem(text, ui->CheckListBox1);

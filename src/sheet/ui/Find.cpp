@@ -3,6 +3,7 @@
 #include "ui_Find.h"
 
 #include "platform/grid_view.h"
+#include "platform/help.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,6 +74,7 @@ TfmFindWindow* ExistingFindWindow() { return findWindowInstance(); }
 
 TfmFindWindow::TfmFindWindow(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TfmFindWindow>()) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Find);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setModal(false);
 

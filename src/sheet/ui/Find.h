@@ -1,6 +1,6 @@
 #pragma once
 // Finding a product by the beginning of its name, shared by the stock sheet, the product chooser
-// and the catalogue editor: FindInGrid and its find window TfmFindWindow ("Выбор твара").
+// and the catalogue editor: FindInGrid and its find window TfmFindWindow ("Выбор товара").
 //
 // There is one find window for the whole program. FindWindow() makes it on first use as a child of
 // the searching grid's window and moves it under the window of each later search, so it is never
@@ -49,7 +49,7 @@ public:
     // row and the window closes. With no name current the warning "Неомходимо выбрать товар!",
     // and the window stays open.
     void Button1Click();
-    void Button2Click(); // "Cancel" or Esc: close
+    void Button2Click(); // "Отмена" or Esc: close
 
 protected:
     void showEvent(QShowEvent* event) override;

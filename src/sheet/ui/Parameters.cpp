@@ -5,6 +5,7 @@
 #include "data/formats.h"
 #include "data/guarded.h"
 #include "data/settings.h"
+#include "platform/help.h"
 #include "sheet/autosave.h"
 #include "sheet/password.h"
 #include "sheet/ui/Password.h"
@@ -28,6 +29,7 @@ QString showGeneral(long double v) { return fmt::general(v); }
 TForm4::TForm4(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm4>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Parameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The hidden menu: Esc is "Выход".

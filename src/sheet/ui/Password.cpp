@@ -3,6 +3,7 @@
 #include "ui_Password.h"
 
 #include "data/guarded.h"
+#include "platform/help.h"
 #include "sheet/password.h"
 
 namespace torgal {
@@ -10,6 +11,7 @@ namespace torgal {
 TPasswordDlg::TPasswordDlg(Services& services, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TPasswordDlg>()), services_(services) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Parameters);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     connect(ui->OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
     connect(ui->CancelBtn, &QPushButton::clicked, this, &QDialog::reject);

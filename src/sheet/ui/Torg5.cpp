@@ -6,8 +6,10 @@
 #include "data/progress.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/status_message.h"
 #include "platform/tray_icon.h"
 #include "sheet/autosave.h"
 #include "sheet/sheet_documents.h"
@@ -239,7 +241,7 @@ void TForm1::NArchiveClick() {
 
 void TForm1::NCsvClick() {
     finishPriceEdit();
-    exportSheetCsv(services_, printHouse_, grid_, totals_, this);
+    exportSheetCsv(services_, grid_, totals_, this);
 }
 
 void TForm1::N10Click() {
@@ -674,18 +676,20 @@ void TForm1::N25Click() {
     guarded(services_.dialogs, [&] {
         if (!printHouse_->askParams(ParamsUse::Html))
             return;
-        const std::optional<QString> chosen = services_.dialogs.saveFile(
-            QStringLiteral("Сохранить в HTML"), QString(), QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const std::optional<QString> chosen =
+            places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+                                QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;
         QString path = *chosen;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".html");
         sheetDocs_->saveHtml(path);
+        showStatusMessage(this, savedMessage(path));
     });
 }
 
-void TForm1::N27Click() { showHelp(0, this); }
+void TForm1::N27Click() { showHelp(helpctx::Sheet, this); }
 
 void TForm1::N28Click() {
     if (windows_)

@@ -4,6 +4,7 @@
 
 #include "data/guarded.h"
 #include "platform/grid_view.h"
+#include "platform/help.h"
 #include "sheet/ui/EventOpt.h"
 #include "sheet/ui/Password.h"
 
@@ -15,6 +16,7 @@ TfmEventList::TfmEventList(Services& services, EventOptions& options, QWidget* p
     : QDialog(parent), ui(std::make_unique<Ui::TfmEventList>()), grid_(3, 2, 0, 1), services_(services),
       options_(options) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Journal);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     SetupJournalGrid(grid_);

@@ -5,6 +5,7 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/help.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -14,6 +15,7 @@ namespace torgal {
 TForm10::TForm10(Services& services, ColorScheme& inForce, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TForm10>()), services_(services), inForce_(inForce), working_(inForce) {
     ui->setupUi(this);
+    installHelpKey(this, helpctx::Colours);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     ui->ListBox1->addItems(ColorScheme::entryTexts());
     ui->ListBox1->setCurrentRow(0);

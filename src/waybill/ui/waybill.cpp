@@ -5,8 +5,10 @@
 #include "data/guarded.h"
 #include "data/settings.h"
 #include "platform/colors.h"
+#include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/status_message.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -22,7 +24,6 @@ namespace torgal {
 
 namespace {
 
-constexpr int kHelpContext = 6;
 constexpr int kVisibleLines = 11; // data rows a line grid shows without scrolling
 
 const QString kNothingToShow = QStringLiteral("Нет информации для вывода отчета");
@@ -280,14 +281,15 @@ void TForm3::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const std::optional<QString> chosen =
-            services_.dialogs.saveFile(kSaveAsCaption, QString(), QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const std::optional<QString> chosen = places::askSaveFile(services_.dialogs, FileKind::Html, kSaveAsCaption,
+                                                                  QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;
         QString path = *chosen;
         if (QFileInfo(path).suffix().isEmpty())
             path += QStringLiteral(".html");
         SaveAsHtml(path, pageValues(shownPage()));
+        showStatusMessage(this, savedMessage(path));
     });
 }
 
@@ -297,9 +299,11 @@ void TForm3::NPostClick() {
     if (!waybill_.unposted || !sheet_.grid)
         return;
     guarded(services_.dialogs, [&] {
+        const int rows = waybill_.GridNew.rowCount() - 1; // the lines under the heading row
         waybill_.post(*sheet_.grid);
         if (sheet_.setModified)
             sheet_.setModified();
+        showStatusMessage(this, postedMessage(rows));
     });
     showUnposted();
 }
@@ -320,7 +324,7 @@ void TForm3::NCloseClick() {
     close();
 }
 
-void TForm3::NHelpClick() { showHelp(kHelpContext, this); }
+void TForm3::NHelpClick() { showHelp(helpctx::Waybill, this); }
 
 // ---------------------------------------------------------------- party lists
 

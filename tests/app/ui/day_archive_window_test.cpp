@@ -8,18 +8,25 @@
 #include "cash/cash_report.h"
 #include "sheet/ui/Torg5.h"
 
+#include "cash/debts.h"
 #include "cash/ui/Cash.h"
+#include "cash/ui/Unit11.h"
 #include "data/base_tables.h"
 #include "data/errors.h"
+#include "data/formats.h"
 #include "data/ini_file.h"
+#include "platform/masked_line_edit.h"
+#include "print/print_params.h"
 #include "print/renderer.h"
 #include "sheet/day_archive.h"
 #include "sheet/sheet_report.h"
 #include "sheet/sheet_table.h"
+#include "support/modal_steps.h"
 #include "support/scripted_print_house.h"
 #include "support/scripted_services.h"
 #include "support/sheet_on_disk.h"
 #include "support/temp_home.h"
+#include "support/widgets.h"
 
 #include <QBarSeries>
 #include <QBarSet>
@@ -27,7 +34,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSet>
+#include <QStatusBar>
+#include <QTabWidget>
 #include <QTableWidget>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +174,72 @@ TEST_F(DayArchiveProgramTest, ReportFilesAreSavedByTheRegisteredDocumentsOfTheLi
     print.dispatcher().setDocument(ReportKind::Sheet, nullptr);
 }
 
+// A day with a debt handed out, whose print date the seller set two days before the closing:
+// the archived cash report is the variant with the debt notebook and shows it, the folder and
+// the files are named by the reports' date, and the next day's documents start at today.
+TEST_F(DayArchiveProgramTest, DayWithADebtIsArchivedWithItsNotebookUnderTheReportsDate) {
+    const QDate today = clock.today();
+    const QDate reportsDate = today.addDays(-2);
+    PrintParams stored;
+    stored.date = reportsDate;
+    storePrintParams(loc, stored);
+    print.values.date = reportsDate; // what the print parameters dialog shows from the program file
+
+    sell("2");
+    TForm6* cash = appWindows->cash().window();
+    cash->show();
+    child<QTabWidget>(cash, "PageControl1")->setCurrentIndex(TForm6::DebtTab);
+    {
+        ModalSteps steps;
+        steps.then<TForm11>([](TForm11* d) {
+            child<MaskedLineEdit>(d, "MaskEdit2")->setMaskedText("20");
+            d->Button1Click();
+        });
+        cash->NAddClick();
+    }
+    ASSERT_EQ(cash->debtGrid().cell(debtcol::Amount, 1), "20,00");
+    cash->close();
+    ASSERT_TRUE(newDay()) << dialogs.lastText().toStdString();
+
+    const QList<archive::ArchivedDay> days = archive::ListDays(archive());
+    ASSERT_EQ(days.size(), 1);
+    const archive::ArchivedDay& day = days[0];
+    EXPECT_EQ(day.name, reportsDate.toString("yyyy-MM-dd")) << "the folder carries the reports' date";
+    EXPECT_EQ(day.summary.date, reportsDate);
+    EXPECT_EQ(QFileInfo(day.cashReport).fileName(), reportsDate.toString("dd_MM_yy") + ".crp");
+    EXPECT_EQ(QFileInfo(day.sheetReport).fileName(), reportsDate.toString("dd_MM_yy") + ".mrp");
+
+    TReadReportCash report;
+    OpenReport(day.cashReport, report);
+    EXPECT_TRUE(report.variant) << "a day with debts keeps the variant with the notebook";
+    EXPECT_EQ(report.date, fmt::shortDate(reportsDate));
+    EXPECT_EQ(report.debts.cell(debtcol::Amount, 1), "20,00");
+
+    // The archive's preview shows the notebook, although the window asks for the cash report.
+    PreviewArchivedReport(print, ReportKind::Cash0, day.cashReport);
+    EXPECT_EQ(print.previewed.back(), ReportKind::Cash1);
+    bool notebook = false;
+    for (const CanvasOp& op : print.lastPreview.texts())
+        notebook = notebook || op.text == "Долговая тетрадь";
+    EXPECT_TRUE(notebook);
+
+    // After the new day the print parameters start at today; the seller can still change them.
+    EXPECT_EQ(loadPrintParams(loc, clock).date, today);
+}
+
+// A day without debts keeps the variant without the notebook, as the HTML page leaves it out.
+TEST_F(DayArchiveProgramTest, DayWithoutDebtsIsArchivedWithoutTheNotebook) {
+    sell("2");
+    ASSERT_TRUE(newDay());
+    const archive::ArchivedDay day = archive::ListDays(archive())[0];
+    EXPECT_EQ(day.name, clock.today().toString("yyyy-MM-dd")) << "no print date stored: today";
+    TReadReportCash report;
+    OpenReport(day.cashReport, report);
+    EXPECT_FALSE(report.variant);
+    PreviewArchivedReport(print, ReportKind::Cash0, day.cashReport);
+    EXPECT_EQ(print.previewed.back(), ReportKind::Cash0);
+}
+
 TEST_F(DayArchiveProgramTest, FailingArchiveTellsTheSellerAndRollsNothingOver) {
     sell("2");
     test::writeAll(archive(), "a file where the folder should be");
@@ -189,17 +266,25 @@ TEST_F(DayArchiveProgramTest, RetentionOfTheBaseFileKeepsTheNewestDays) {
 
 TEST_F(DayArchiveProgramTest, MenuCommandsReachTheArchiveAndTheCsvPage) {
     ASSERT_NE(form->menuAction("Архив дней..."), nullptr);
-    print.answers.push_back(true);
+    PrintParams stored;
+    stored.date = QDate(2026, 3, 12);
+    stored.day = "Четверг";
+    stored.seller = "Петрова";
+    storePrintParams(loc, stored);
     dialogs.file(home.file("лист"));
     form->NCsvClick();
     const QByteArray csv = test::readAll(home.file("лист.csv"));
     ASSERT_TRUE(csv.startsWith("\xEF\xBB\xBF\"Магазин у дома\"\r\n")) << csv.left(80).toStdString();
     EXPECT_TRUE(QString::fromUtf8(csv).contains(";\"Итого:\";;" + form->sheetTotals().opening + ";"));
+    // A CSV page asks only for its file name; its head is what the print parameters keep.
+    EXPECT_TRUE(print.asked.empty());
+    EXPECT_EQ(dialogs.shown().size(), 1);
+    EXPECT_TRUE(QString::fromUtf8(csv).contains("\"Отчет за 12.03.2026, Четверг\";\"По торгалю: Петрова\""));
+    EXPECT_EQ(form->findChild<QStatusBar*>("StatusMessages")->currentMessage(), "Сохранено: " + home.file("лист.csv"));
 
-    // A cancelled print parameters dialog writes nothing.
-    print.answers.push_back(false);
+    // A cancelled file dialog writes nothing.
     form->NCsvClick();
-    EXPECT_EQ(print.asked.size(), 2u);
+    EXPECT_TRUE(print.asked.empty());
     EXPECT_FALSE(QFile::exists(home.file("лист.csv.csv")));
 }
 
@@ -259,6 +344,44 @@ TEST_F(DayArchiveWindowTest, ChartShowsOnlyTheNewestDaysOfALongArchive) {
     const QList<qreal> values = bars(w);
     ASSERT_EQ(values.size(), TfmDayArchive::kChartDays);
     EXPECT_DOUBLE_EQ(values.last(), TfmDayArchive::kChartDays + 5);
+}
+
+// The value axis labels (whole numbers) as the chart shows them, bottom to top.
+QStringList valueLabels(const TfmDayArchive& w) {
+    QStringList labels;
+    for (QAbstractAxis* axis : w.chart()->axes(Qt::Vertical)) {
+        auto* y = qobject_cast<QValueAxis*>(axis);
+        if (!y)
+            continue;
+        for (int i = 0; i < y->tickCount(); ++i)
+            labels << QString::asprintf("%.0f", y->min() + i * (y->max() - y->min()) / (y->tickCount() - 1));
+    }
+    return labels;
+}
+
+TEST_F(DayArchiveWindowTest, ValueAxisNeverRepeatsALabel) {
+    struct Case {
+        QStringList takings;
+        QStringList firstLabels;
+    };
+    const Case cases[] = {
+        {{}, {"0", "1"}},               // an empty archive
+        {{"0,00", "0,00"}, {"0", "1"}}, // days without takings
+        {{"1,50"}, {"0", "1", "2"}},    // small takings
+        {{"4,00", "3,00"}, {"0", "1", "2"}},
+        {{"1500,00", "820,50"}, {"0"}}, // ordinary days keep their round steps
+    };
+    for (const Case& c : cases) {
+        QDir(archive::archiveDir(loc.baseDir())).removeRecursively();
+        for (int i = 0; i < c.takings.size(); ++i)
+            day(i, c.takings[i]);
+        TfmDayArchive w(services, {});
+        const QStringList labels = valueLabels(w);
+        ASSERT_GE(labels.size(), 2) << c.takings.join(' ').toStdString();
+        EXPECT_EQ(labels.mid(0, c.firstLabels.size()), c.firstLabels) << c.takings.join(' ').toStdString();
+        EXPECT_EQ(QSet<QString>(labels.begin(), labels.end()).size(), labels.size())
+            << c.takings.join(' ').toStdString() << ": " << labels.join(',').toStdString();
+    }
 }
 
 TEST_F(DayArchiveWindowTest, EmptyArchiveDisablesTheDayCommands) {

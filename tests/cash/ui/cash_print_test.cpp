@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 namespace torgal {
@@ -155,8 +156,14 @@ TEST_F(CashPrintTest, SaveAsHtmlAsksParamsThenAFileName) {
     form->NHtmlClick();
     QFile f(home.file("касса.html"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << "the extension is added";
+    EXPECT_EQ(form->findChild<QStatusBar*>("StatusMessages")->currentMessage(),
+              "Сохранено: " + home.file("касса.html"));
+    const QString documents = QDir(qEnvironmentVariable("HOME")).filePath("Documents");
+    EXPECT_EQ(dialogs.fileStarts(), (QStringList{documents, documents})) << "not the program's own folder";
     const QString page = cp1251::decode(f.readAll());
-    EXPECT_TRUE(page.startsWith("<html>\r\n<head>\r\n<title>Отчет по кассе</title>"));
+    EXPECT_TRUE(page.startsWith("<html>\r\n<head>\r\n"
+                                "<meta http-equiv=\"Content-Type\" content=\"text/html; "
+                                "charset=windows-1251\">\r\n<title>Отчет по кассе</title>"));
     EXPECT_TRUE(page.contains("<td><b><font size=\"2\">Касса за 13.12.2026, Воскресенье</font></b></td>"));
     EXPECT_TRUE(page.contains("<br><b><p align=\"right\"><font size=\"3\">829,00<br></font></p></b></td>"));
     EXPECT_FALSE(page.contains("Долговая тетрадь"));

@@ -135,6 +135,18 @@ struct CashTest : ::testing::Test, test::ScriptedServices {
 
 // ---------------------------------------------------------------- creation and first tab
 
+TEST_F(CashTest, KeyHintsOfTheListTabsSpeakOfRecordsNotProducts) {
+    create();
+    for (const char* tab : {"TabSheet2", "TabSheet3"}) {
+        QStringList hints;
+        for (const QLabel* l : child<QWidget>(form.get(), tab)->findChildren<QLabel*>())
+            if (l->text().startsWith("F"))
+                hints << l->text();
+        hints.sort();
+        EXPECT_EQ(hints, (QStringList{"F2 - добавить запись", "F5 - удалить запись", "F6 - печать"})) << tab;
+    }
+}
+
 TEST_F(CashTest, CreationMakesTheNotebookAndShowsTheWindowsParts) {
     create();
     EXPECT_EQ(form->windowTitle(), "Касса: Киоск");

@@ -18,6 +18,7 @@
 #include "support/mdx_check.h"
 #include "support/mock_clock.h"
 #include "support/scripted_dialogs.h"
+#include "support/scripted_print_house.h"
 #include "support/scripted_services.h"
 #include "support/temp_home.h"
 #include "support/widgets.h"
@@ -25,6 +26,8 @@
 #include "support/modal_steps.h"
 
 #include <QCollator>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -534,6 +537,31 @@ TEST_F(CatalogueWindows, MarksClearedAndSet) {
     EXPECT_EQ(column(work(), catcol::Mark), QStringList(41, QString()));
     e->N7Click();
     EXPECT_EQ(column(work(), catcol::Mark), QStringList(41, QStringLiteral("1")));
+}
+
+TEST_F(CatalogueWindows, CsvAsksOnlyForTheFileNameStartingInTheDocumentsFolder) {
+    test::ScriptedPrintHouse print;
+    TfmSprEdit* e = showEditor();
+    e->setPrintHouse(&print);
+    const QString documents = QDir(qEnvironmentVariable("HOME")).filePath("Documents");
+    dialogs.file(home.file("справочник"));
+    e->NCsvClick();
+    EXPECT_TRUE(print.asked.empty()) << "a CSV page has no print parameters";
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, ShownDialog::SaveFile);
+    EXPECT_EQ(dialogs.shown()[0].text, "Сохранить в CSV");
+    EXPECT_EQ(dialogs.fileStarts(), QStringList{documents});
+    EXPECT_TRUE(QFileInfo(home.file("справочник.csv")).size() > 0);
+    EXPECT_TRUE(e->isVisible()) << "the catalogue stays where it was";
+
+    // The next CSV starts where the last one went; the HTML page still starts in the documents.
+    dialogs.clear();
+    dialogs.file(std::nullopt);
+    e->NCsvClick();
+    dialogs.file(std::nullopt);
+    e->HTML1Click();
+    EXPECT_EQ(dialogs.fileStarts(), (QStringList{home.path(), documents}));
+    e->setPrintHouse(nullptr);
 }
 
 TEST_F(CatalogueWindows, FindWaitsForAUniqueCode) {

@@ -20,11 +20,14 @@
 #include "support/widgets.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -120,6 +123,25 @@ TEST_F(ImportWindow, StartsWithOnlyTheNameFieldOpen) {
         titles << form->DBGrid1()->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Наименование", "Цена", "Един. измерен.", "Емкость", "Производитель",
                                    "Наимен1 для ценника", "Наимен2 для ценника"}));
+}
+
+TEST_F(ImportWindow, PreviewHeadingsShowWhole) {
+    const QFontMetrics fm(form->DBGrid1()->horizontalHeader()->font());
+    auto cut = [&] {
+        QStringList texts;
+        for (int c = 0; c < 7; ++c) {
+            const QString title = form->DBGrid1()->model()->headerData(c, Qt::Horizontal).toString();
+            if (form->DBGrid1()->columnWidth(c) < fm.horizontalAdvance(title) + 8)
+                texts << title;
+        }
+        return texts;
+    };
+    EXPECT_EQ(cut(), QStringList{});
+    // Choosing the price field sets its column again.
+    dialogs.file(priceList(1));
+    form->Button1Click();
+    mapName();
+    EXPECT_EQ(cut(), QStringList{});
 }
 
 TEST_F(ImportWindow, OpenedSourceIsOfferedAndTheGridFollowsTheMapping) {

@@ -56,6 +56,23 @@ struct PrintParamsDialog : ::testing::Test {
     }
 };
 
+TEST_F(PrintParamsDialog, AddingASurnameKeepsTheDialogsWidth) {
+    writeSurnames({"Иванова Мария Петровна, старший продавец", "Петрова"});
+    TForm7 dlg(s.services);
+    dlg.show();
+    QApplication::processEvents();
+    const int width = dlg.width();
+    child<QToolButton>(&dlg, "SpeedButton2")->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QLineEdit>(&dlg, "Edit5")->isVisible());
+    EXPECT_EQ(dlg.width(), width);
+    child<QLineEdit>(&dlg, "Edit5")->setText("Сидорова");
+    dlg.Edit5Exit();
+    QApplication::processEvents();
+    EXPECT_TRUE(child<QComboBox>(&dlg, "ComboBox2")->isVisible());
+    EXPECT_EQ(dlg.width(), width);
+}
+
 TEST_F(PrintParamsDialog, WithoutProgramFileShowsTheDefaults) {
     TForm7 dlg(s.services);
     EXPECT_EQ(dlg.windowTitle(), "Параметры для печати");

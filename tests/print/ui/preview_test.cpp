@@ -15,11 +15,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -307,7 +310,12 @@ TEST_F(Preview, SaveProposesTheDateAndAddsTheExtensionOnlyWhenThereIsNone) {
         dialogs.script.file(QString::fromUtf8(c.typed));
         w.SpeedButton11Click();
         ASSERT_EQ(dialogs.asked.size(), 1);
-        EXPECT_EQ(dialogs.asked[0].preset, loc.programDir() + "/05_03_24");
+        // Today's name, in the folder last used for report files (else the documents folder),
+        // never the program's own folder.
+        EXPECT_EQ(QFileInfo(dialogs.asked[0].preset).fileName(), "05_03_24");
+        EXPECT_NE(QFileInfo(dialogs.asked[0].preset).absolutePath(), loc.programDir());
+        EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(),
+                  "Сохранено: " + QString::fromUtf8(c.saved));
         EXPECT_EQ(dialogs.asked[0].filter, QString::fromUtf8(c.filter));
         EXPECT_EQ(doc.saved, QStringList(QString::fromUtf8(c.saved)));
         w.reject();
@@ -479,6 +487,7 @@ TEST_F(Preview, PrintHonoursThePageSelectionAndCannotBeClosedWhilePrinting) {
     EXPECT_NE(sheets[0]->findText("Страница 1"), nullptr);
     EXPECT_NE(sheets[1]->findText("Страница 3"), nullptr);
     EXPECT_TRUE(printer->jobs[0]->ended());
+    EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(), "Отправлено на печать: Таблица учета, 2 стр.");
     EXPECT_TRUE(stillOpen);
     EXPECT_TRUE(abortShown);
     EXPECT_FALSE(house->abortWindow().isVisible());
@@ -493,8 +502,9 @@ TEST_F(Preview, PdfButtonWritesTheSelectedPagesIntoTheChosenFile) {
     dialogs.script.file(home.file("реестр"));
     w.SpeedButtonPdfClick();
     ASSERT_EQ(dialogs.asked.size(), 1);
-    EXPECT_EQ(dialogs.asked[0].preset, loc.programDir() + "/05_03_24.pdf");
+    EXPECT_EQ(dialogs.asked[0].preset, QDir(qEnvironmentVariable("HOME")).filePath("Documents/05_03_24.pdf"));
     EXPECT_EQ(printer->pdfPaths, QStringList(home.file("реестр.pdf")));
+    EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(), "Сохранено: " + home.file("реестр.pdf"));
     ASSERT_EQ(printer->jobs.size(), 1u);
     EXPECT_EQ(printer->jobs[0]->sheets().size(), 3u);
     EXPECT_EQ(printer->jobs[0]->page(), kFallbackPage);

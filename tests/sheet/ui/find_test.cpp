@@ -153,10 +153,10 @@ TEST(FindWindow, ListsEveryLongerNameSortedAndChoosingMovesToIt) {
     EXPECT_EQ(s.grid.row(), 1) << "no exact match: the row stays";
     TfmFindWindow* w = ExistingFindWindow();
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(w->windowTitle(), "Выбор твара");
+    EXPECT_EQ(w->windowTitle(), "Выбор товара");
     EXPECT_EQ(child<QPushButton>(w, "Button1")->text(), "OK");
     EXPECT_TRUE(child<QPushButton>(w, "Button1")->isDefault());
-    EXPECT_EQ(child<QPushButton>(w, "Button2")->text(), "Cancel");
+    EXPECT_EQ(child<QPushButton>(w, "Button2")->text(), "Отмена");
     EXPECT_EQ(listed(), (QStringList{"Молоко", "Молоко 3,2%", "Молоко топлёное"}));
     EXPECT_FALSE(w->isModal());
 

@@ -76,7 +76,7 @@ TEST_F(Params, PasswordDialogLooksAsItShould) {
     EXPECT_EQ(child<QLineEdit>(&dlg, "Password")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(child<QPushButton>(&dlg, "OKBtn")->text(), "OK");
     EXPECT_TRUE(child<QPushButton>(&dlg, "OKBtn")->isDefault());
-    EXPECT_EQ(child<QPushButton>(&dlg, "CancelBtn")->text(), "Cancel");
+    EXPECT_EQ(child<QPushButton>(&dlg, "CancelBtn")->text(), "Отмена");
 }
 
 TEST_F(Params, PasswordDialogComparesTheTypedTextExactly) {

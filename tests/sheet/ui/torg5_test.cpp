@@ -265,7 +265,7 @@ TEST_F(Torg5Test, MenuHasEveryCommandWithItsShortcut) {
     QStringList menus;
     for (QAction* a : form->menuBar()->actions())
         menus << a->text();
-    EXPECT_EQ(menus, (QStringList{"Р&ежим", "П&равка", "Пе&чать", "Се&рвис", "С&правка"}));
+    EXPECT_EQ(menus, (QStringList{"Р&ежим", "П&равка", "Пе&чать", "Серв&ис", "С&правка"}));
 }
 
 TEST_F(Torg5Test, ToolbarButtonsWithTheirHints) {

@@ -27,6 +27,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -287,6 +288,7 @@ TEST_F(WaybillWindow, PostingFillsThePostedColumnAndHidesTheLastWaybill) {
     EXPECT_EQ(w.shownPage(), 1);
     EXPECT_FALSE(child<QWidget>(&w, "Panel3")->isVisible());
     EXPECT_FALSE(child<QAction>(&w, "NPost")->isEnabled());
+    EXPECT_EQ(child<QStatusBar>(&w, "StatusMessages")->currentMessage(), "Оприходовано строк: 2");
     w.close();
     EXPECT_TRUE(dialogs.texts().isEmpty()) << "posted already: no question at closing";
 }

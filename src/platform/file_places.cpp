@@ -1,0 +1,69 @@
+#include "platform/file_places.h"
+
+#include "data/errors.h"
+#include "data/registry_store.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace torgal::places {
+
+QString valueName(FileKind kind) {
+    switch (kind) {
+    case FileKind::Html:
+        return QStringLiteral("Html");
+    case FileKind::Pdf:
+        return QStringLiteral("Pdf");
+    case FileKind::Csv:
+        return QStringLiteral("Csv");
+    case FileKind::Report:
+        return QStringLiteral("Report");
+    case FileKind::Import:
+        return QStringLiteral("Import");
+    }
+    return QStringLiteral("Other");
+}
+
+QString documentsFolder() {
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty())
+        dir = QDir::homePath();
+    QDir().mkpath(dir); // a folder that cannot be made leaves the dialog to show the nearest one
+    return dir;
+}
+
+QString startFolder(FileKind kind) {
+    const QString last = RegistryStore().readString(kFoldersKey, valueName(kind));
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    return documentsFolder();
+}
+
+void remember(FileKind kind, const QString& chosenPath) {
+    const QString folder = QFileInfo(chosenPath).absolutePath();
+    try {
+        RegistryStore().writeString(kFoldersKey, valueName(kind), folder);
+    } catch (const Error&) {
+        // the next dialog starts in the documents folder again
+    }
+}
+
+std::optional<QString> askSaveFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter,
+                                   const QString& suggestedName) {
+    const QString start = startFolder(kind);
+    const std::optional<QString> chosen =
+        dialogs.saveFile(caption, suggestedName.isEmpty() ? start : QDir(start).filePath(suggestedName), filter);
+    if (chosen && !chosen->isEmpty())
+        remember(kind, *chosen);
+    return chosen;
+}
+
+std::optional<QString> askOpenFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter) {
+    const std::optional<QString> chosen = dialogs.openFile(caption, startFolder(kind), filter);
+    if (chosen && !chosen->isEmpty())
+        remember(kind, *chosen);
+    return chosen;
+}
+
+} // namespace torgal::places
