@@ -1,8 +1,12 @@
 #include "catalogue/catalogue_import.h"
 
+#include "data/atomic_file.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "sheet/sheet_link.h"
+#include "sheet/sheet_table.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -82,6 +86,15 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
     result.rows = n;
     result.firstCode = c + 1;
     return result;
+}
+
+void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable,
+                 const StringGrid* sheet) {
+    FileGroup group(QFileInfo(spr.path()).absolutePath());
+    SaveCatalogue(spr, catalogue, lastCode);
+    if (sheetTable && sheet)
+        SaveSheet(*sheetTable, *sheet);
+    group.commit();
 }
 
 void emptySheetForImport(StringGrid& sheet) {

@@ -52,6 +52,13 @@ bool namesNameField(const ImportSource& source, const ImportMapping& mapping);
 ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
                              ImportMode mode);
 
+// Stores an import on disk as one (data/atomic_file.h, FileGroup): the catalogue `spr` with its
+// index from the working copy (SaveCatalogue), and, when `sheetTable` and `sheet` are given (a
+// replacing import), the emptied stock sheet. A kill at any moment leaves the base with all of
+// them old or all new, never the new catalogue with the old sheet's codes.
+void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable = nullptr,
+                 const StringGrid* sheet = nullptr);
+
 // The stock sheet after a replacing import (its codes no longer mean anything): one product row
 // named "***" with "0" in every other cell; the heading row stays.
 void emptySheetForImport(StringGrid& sheet);

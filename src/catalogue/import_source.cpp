@@ -4,18 +4,16 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/paradox_table.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTime>
 #include <QVariant>
 
-#include <mutex>
 #include <vector>
 
-extern "C" {
-#include <paradox.h>
-}
 
 namespace torgal {
 
@@ -90,68 +88,16 @@ private:
 
 class ParadoxSource final : public ImportSource {
 public:
-    explicit ParadoxSource(const QString& path) : path_(nativePath(path)) {
-        static std::once_flag booted;
-        std::call_once(booted, [] { PX_boot(); });
-        pxdoc_t* doc = PX_new3(&ParadoxSource::onError, nullptr, nullptr, nullptr, this);
-        if (!doc)
-            fail(QStringLiteral("нет памяти"));
-        struct Closer {
-            pxdoc_t* doc;
-            bool open = false;
-            ~Closer() {
-                if (open)
-                    PX_close(doc);
-                PX_delete(doc);
-            }
-        } closer{doc};
-        const QByteArray name = QFile::encodeName(path_);
-        if (PX_open_file(doc, name.constData()) < 0)
-            fail(QStringLiteral("файл не является таблицей Paradox или повреждён"));
-        closer.open = true;
-
-        const int codepage = doc->px_head ? doc->px_head->px_doscodepage : 0;
-        // Windows-1251 (or a table that names no code page) is decoded here; any other code page
-        // through the library's recoding, which knows them all.
-        bool recoded = false;
-        if (codepage != 1251 && codepage != 0)
-            recoded = PX_set_targetencoding(doc, "UTF-8") == 0;
-
-        const int count = PX_get_num_fields(doc);
-        pxfield_t* defs = PX_get_fields(doc);
-        if (count <= 0 || !defs)
-            fail(QStringLiteral("в таблице нет полей"));
-        std::vector<int> offsets;
-        int offset = 0;
-        for (int i = 0; i < count; ++i) {
-            const pxfield_t& f = defs[i];
-            const QString fieldName = cp1251::decode(QByteArrayView(f.px_fname ? f.px_fname : ""));
-            const bool price = f.px_ftype == pxfNumber || f.px_ftype == pxfLong;
-            fields_.append({fieldName, price});
-            offsets.push_back(offset);
-            offset += f.px_flen;
-        }
-        const int recordSize = PX_get_recordsize(doc);
-        if (recordSize < offset)
-            fail(QStringLiteral("неверная длина записи"));
-
-        const int records = PX_get_num_records(doc);
-        std::vector<char> data(size_t(recordSize) + 1);
-        cells_.reserve(size_t(std::max(records, 0)) * size_t(count));
-        for (int r = 0; r < records; ++r) {
-            if (!PX_get_record(doc, r, data.data()))
-                fail(QStringLiteral("не читается запись %1").arg(r + 1));
-            for (int i = 0; i < count; ++i)
-                cells_.push_back(readValue(doc, defs[i], data.data() + offsets[size_t(i)], recoded));
-        }
-        records_ = records < 0 ? 0 : records;
+    explicit ParadoxSource(const QString& path) : path_(nativePath(path)), table_(ParadoxTable::read(path_)) {
+        for (const ParadoxField& f : table_.fields())
+            fields_.append({f.name, f.type == px::Number || f.type == px::Long});
     }
 
     QString path() const override { return path_; }
     const QList<SourceField>& fields() const override { return fields_; }
-    int recordCount() const override { return records_; }
+    int recordCount() const override { return table_.recordCount(); }
     QString text(int record, int field) const override {
-        const QVariant& v = cell(record, field);
+        const QVariant v = cell(record, field);
         switch (v.typeId()) {
         case QMetaType::Double:
             return fmt::general(v.toDouble());
@@ -159,6 +105,8 @@ public:
             return fmt::integer(v.toLongLong());
         case QMetaType::QDate:
             return fmt::shortDate(v.toDate());
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("H:mm:ss"));
         case QMetaType::Bool:
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         default:
@@ -166,7 +114,7 @@ public:
         }
     }
     long double number(int record, int field) const override {
-        const QVariant& v = cell(record, field);
+        const QVariant v = cell(record, field);
         switch (v.typeId()) {
         case QMetaType::Double:
             return v.toDouble();
@@ -184,76 +132,15 @@ public:
     }
 
 private:
-    // The library's own messages are English and go to standard error; ours name the file.
-    static void onError(pxdoc_t*, int, const char*, void*) {}
-    [[noreturn]] void fail(const QString& why) const {
-        throw TableError(QStringLiteral("Не удается открыть таблицу %1: %2").arg(path_, why));
-    }
-
-    static QVariant readValue(pxdoc_t* doc, const pxfield_t& f, char* p, bool recoded) {
-        switch (f.px_ftype) {
-        case pxfAlpha: {
-            char* value = nullptr;
-            const int got = PX_get_data_alpha(doc, p, f.px_flen, &value);
-            QString text;
-            if (got > 0 && value)
-                text = recoded ? QString::fromUtf8(value)
-                               : cp1251::decode(QByteArrayView(value, qsizetype(qstrnlen(value, uint(f.px_flen)))));
-            if (value)
-                doc->free(doc, value);
-            return text;
-        }
-        case pxfShort: {
-            short v = 0;
-            return PX_get_data_short(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
-        }
-        case pxfLong:
-        case pxfAutoInc: {
-            long v = 0;
-            return PX_get_data_long(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
-        }
-        case pxfNumber:
-        case pxfCurrency: {
-            double v = 0;
-            return PX_get_data_double(doc, p, f.px_flen, &v) > 0 ? QVariant(v) : QVariant();
-        }
-        case pxfLogical: {
-            char v = 0;
-            return PX_get_data_byte(doc, p, f.px_flen, &v) > 0 ? QVariant(v != 0) : QVariant();
-        }
-        case pxfDate: {
-            long v = 0;
-            if (PX_get_data_long(doc, p, f.px_flen, &v) <= 0)
-                return {};
-            // Days from 1 January of year 1; the library counts from the Julian day number.
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(v + 1721425L, &y, &m, &d);
-            return QDate(y, m, d);
-        }
-        case pxfBCD: {
-            char* value = nullptr;
-            QString text;
-            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(p), f.px_fdc, &value) > 0 && value)
-                text = QString::fromLatin1(value);
-            if (value)
-                doc->free(doc, value);
-            return text;
-        }
-        default:
-            return {}; // memos, pictures, times and bytes are not imported
-        }
-    }
-
-    const QVariant& cell(int record, int field) const {
-        if (record < 0 || record >= records_ || field < 0 || field >= fields_.size())
+    QVariant cell(int record, int field) const {
+        if (record < 0 || record >= table_.recordCount() || field < 0 || field >= fields_.size())
             throw TableError(QStringLiteral("В таблице %1 нет записи %2").arg(path_).arg(record + 1));
-        return cells_[size_t(record) * size_t(fields_.size()) + size_t(field)];
+        return table_.value(record, field);
     }
 
     QString path_;
+    ParadoxTable table_;
     QList<SourceField> fields_;
-    std::vector<QVariant> cells_; // record by record
-    int records_ = 0;
 };
 
 // ---------------------------------------------------------------- CSV

@@ -54,14 +54,18 @@ QString registeredName(const Locations& loc, const QString& baseDir) {
     return {};
 }
 
-// The base directory locked against a running copy of the program, which would overwrite the
-// catalogue written here with its own working copy.
+} // namespace
+
 bool lockBase(BaseLock& lock, const QString& dir) {
-    if (lock.lock(dir) == BaseLock::Outcome::Taken)
+    if (lock.lock(dir) == BaseLock::Outcome::Taken) {
+        recoverBase(dir, Locations::defaultProgramDir());
         return true;
+    }
     say(lock.errorText());
     return false;
 }
+
+namespace {
 
 const char* kImportUsage =
     "Использование: torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace\n"
@@ -146,8 +150,6 @@ int importCommand(const QStringList& args) {
         StringGrid catalogue;
         LoadCatalogue(spr, catalogue);
         const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
-        // The catalogue first: should the sheet then fail, the day's figures are still there.
-        SaveCatalogue(spr, catalogue, QString());
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);
@@ -155,7 +157,9 @@ int importCommand(const QStringList& args) {
             NullProgress gauge;
             LoadSheet(sheetTable, spr, sheet, gauge);
             emptySheetForImport(sheet);
-            SaveSheet(sheetTable, sheet);
+            storeImport(spr, catalogue, QString(), &sheetTable, &sheet);
+        } else {
+            storeImport(spr, catalogue, QString());
         }
         say(importDoneText(result.priceError));
     } catch (const Error& e) {

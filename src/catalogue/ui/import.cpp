@@ -205,6 +205,8 @@ void TfmImport::Button2Click() {
             if (sheet_.setModified)
                 sheet_.setModified();
         }
+        if (store_)
+            store_(mode);
         if (result.priceError)
             services_.dialogs.error(importDoneText(true));
         else
