@@ -29,12 +29,17 @@ struct ImportResult {
     int rows = 0;            // products imported
     qint64 firstCode = 0;    // code of the first of them
     bool priceError = false; // a price could not be read and became 0,00
+    // Texts that will not be stored as they stand: characters outside Windows-1251 (stored as
+    // "?") or longer than their catalogue field (cut), each as "строка 4: «name» — why".
+    QStringList notes;
 };
 
 // The texts of the import, shared by the window and the command line.
 QString noNameFieldText(); // "Не выбрано поле для наименования товара!!!"
 QString importQuestion(ImportMode mode); // the confirmation before importing
-QString importDoneText(bool priceError); // the final message (two lines after a price error)
+// The final message (two lines after a price error), followed by the notes, when there are any
+// (the first twenty, then how many more).
+QString importDoneText(bool priceError, const QStringList& notes = {});
 
 // True when the mapping's name field names a field of the source.
 bool namesNameField(const ImportSource& source, const ImportMapping& mapping);

@@ -145,11 +145,81 @@ private:
 
 // ---------------------------------------------------------------- CSV
 
-QList<QStringList> parseCsv(const QString& text, QChar sep) {
+class CsvSource final : public ImportSource {
+public:
+    explicit CsvSource(const QString& path) : path_(nativePath(path)) {
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
+        if (file.size() > kMaxCsvSize)
+            throw FileError(
+                QStringLiteral("Файл %1 слишком велик для списка товаров (%2 байт)").arg(path_).arg(file.size()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
+        const CsvLayout layout = detectCsvLayout(bytes);
+        encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
+        QString text;
+        if (layout.utf8) {
+            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
+            text = utf8(bytes);
+        } else {
+            text = cp1251::decode(bytes);
+        }
+        QList<int> lines;
+        QList<QStringList> rows = parseCsv(text, layout.separator, &lines);
+        if (rows.isEmpty())
+            throw FileError(QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(sourceName()));
+        const QStringList names = rows.takeFirst();
+        lines.removeFirst();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed();
+            // A column without a heading still has to be named in the mapping.
+            fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
+        }
+        // A row of another width would put its values under other headings ("Хлеб,38,50" under
+        // "Наименование,Цена" would be a price of 38).
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].size() != names.size())
+                throw FileError(QStringLiteral("Файл %1: в строке %2 полей %3, а в заголовке %4")
+                                    .arg(sourceName())
+                                    .arg(lines[r])
+                                    .arg(rows[r].size())
+                                    .arg(names.size()));
+        rows_ = std::move(rows);
+        lines_ = std::move(lines);
+    }
+
+    QString path() const override { return path_; }
+    QString sourceName() const override { return QStringLiteral("%1 (кодировка %2)").arg(path_, encoding_); }
+    QString where(int record) const override { return QStringLiteral("строка %1").arg(lines_.value(record)); }
+    const QList<SourceField>& fields() const override { return fields_; }
+    int recordCount() const override { return int(rows_.size()); }
+    QString text(int record, int field) const override {
+        const QStringList& row = rows_.at(record);
+        return field < row.size() ? row[field] : QString();
+    }
+    long double number(int record, int field) const override {
+        return textNumber(text(record, field), sourceName(), record, fields_.at(field).name);
+    }
+
+private:
+    static constexpr qint64 kMaxCsvSize = qint64(256) * 1024 * 1024;
+    QString path_;
+    QString encoding_;
+    QList<SourceField> fields_;
+    QList<QStringList> rows_;
+    QList<int> lines_;
+};
+
+} // namespace
+
+QList<QStringList> parseCsv(const QString& text, QChar sep, QList<int>* lines) {
     QList<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false, wasQuoted = false, any = false;
+    int line = 1, rowLine = 1;
     const auto endField = [&] {
         row << field;
         field.clear();
@@ -158,8 +228,11 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
     const auto endRow = [&] {
         endField();
         // A line with nothing on it is no record.
-        if (!(row.size() == 1 && row[0].isEmpty() && !any))
+        if (!(row.size() == 1 && row[0].isEmpty() && !any)) {
             rows << row;
+            if (lines)
+                *lines << rowLine;
+        }
         row.clear();
         any = false;
     };
@@ -174,8 +247,14 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
                 } else {
                     quoted = false;
                 }
+            } else if (c == u'\r' || c == u'\n') {
+                // A line break inside a name: one space, however the line ends.
+                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                    ++i;
+                ++line;
+                field += u' ';
             } else {
-                field += c;
+                field += c.isNull() ? QChar(u' ') : c;
             }
             continue;
         }
@@ -188,9 +267,10 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             endRow();
+            rowLine = ++line;
         } else {
             any = true;
-            field += c;
+            field += c.isNull() ? QChar(u' ') : c;
         }
     }
     if (any || !field.isEmpty() || !row.isEmpty())
@@ -198,63 +278,42 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
     return rows;
 }
 
-class CsvSource final : public ImportSource {
-public:
-    explicit CsvSource(const QString& path) : path_(nativePath(path)) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
-        const CsvLayout layout = detectCsvLayout(bytes);
-        QString text;
-        if (layout.utf8) {
-            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
-            text = utf8(bytes);
-        } else {
-            text = cp1251::decode(bytes);
-        }
-        QList<QStringList> rows = parseCsv(text, layout.separator);
-        if (rows.isEmpty())
-            throw FileError(QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(path_));
-        const QStringList names = rows.takeFirst();
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = names[i].trimmed();
-            // A column without a heading still has to be named in the mapping.
-            fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
-        }
-        rows_ = std::move(rows);
-    }
-
-    QString path() const override { return path_; }
-    const QList<SourceField>& fields() const override { return fields_; }
-    int recordCount() const override { return int(rows_.size()); }
-    QString text(int record, int field) const override {
-        const QStringList& row = rows_.at(record);
-        return field < row.size() ? row[field] : QString();
-    }
-    long double number(int record, int field) const override {
-        return textNumber(text(record, field), path_, record, fields_.at(field).name);
-    }
-
-private:
-    QString path_;
-    QList<SourceField> fields_;
-    QList<QStringList> rows_;
-};
-
-} // namespace
-
 CsvLayout detectCsvLayout(const QByteArray& bytes) {
     CsvLayout layout;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         layout.utf8 = true;
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString probe = utf8(bytes);
-        (void)probe;
-        layout.utf8 = !utf8.hasError();
+        // Multi-byte sequences against bytes that start or continue none.
+        qint64 sequences = 0, invalid = 0;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n;) {
+            const uchar b = p[i];
+            int more = 0;
+            if (b < 0x80) {
+                ++i;
+                continue;
+            }
+            if (b >= 0xC2 && b <= 0xDF)
+                more = 1;
+            else if (b >= 0xE0 && b <= 0xEF)
+                more = 2;
+            else if (b >= 0xF0 && b <= 0xF4)
+                more = 3;
+            bool ok = more > 0;
+            for (int k = 1; ok && k <= more; ++k)
+                ok = i + k < n && (p[i + k] & 0xC0) == 0x80;
+            if (ok) {
+                ++sequences;
+                i += more + 1;
+            } else {
+                ++invalid;
+                ++i;
+            }
+        }
+        layout.utf8 = sequences > invalid;
+        if (invalid == 0)
+            layout.utf8 = true; // plain ASCII, or clean UTF-8
     }
     // The separator that occurs most often in the heading line, outside quotes; ';' wins a tie,
     // then the tab (a price column may hold decimal commas).

@@ -11,10 +11,10 @@
 #include <QFile>
 #include <QString>
 #include <QVariant>
-#include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <stdexcept>
 #include <vector>
 
 // The type names the tests use.
@@ -168,8 +168,8 @@ inline QByteArray paradoxBytes(const std::vector<PxFieldSpec>& specs, const std:
 inline void writePdx(const QString& path, const std::vector<PxFieldSpec>& specs,
                      const std::vector<std::vector<QVariant>>& records, int recordsPerBlock = 0) {
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(paradoxBytes(specs, records, recordsPerBlock));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(paradoxBytes(specs, records, recordsPerBlock)) < 0)
+        throw std::runtime_error("cannot write the Paradox fixture " + path.toStdString());
 }
 
 } // namespace torgal::test

@@ -139,7 +139,11 @@ int importCommand(const QStringList& args) {
     try {
         const std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
         if (!namesNameField(*source, mapping)) {
-            say(noNameFieldText());
+            QStringList names;
+            for (const SourceField& f : source->fields())
+                names << QStringLiteral("«%1»").arg(f.name);
+            say(noNameFieldText() + QStringLiteral("\rВ файле %1 есть поля: %2")
+                                        .arg(source->sourceName(), names.join(QStringLiteral(", "))));
             return 1;
         }
         BaseLock lock;
@@ -161,7 +165,7 @@ int importCommand(const QStringList& args) {
         } else {
             storeImport(spr, catalogue, QString());
         }
-        say(importDoneText(result.priceError));
+        say(importDoneText(result.priceError, result.notes));
     } catch (const Error& e) {
         say(e.text());
         return 1;
