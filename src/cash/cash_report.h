@@ -107,8 +107,8 @@ void SaveReport(const QString& path, const CashReportInput& input, bool variant)
 // count that is not a number or beyond kMaxCashRows, fewer records than the counts ask for, a
 // length byte beyond its field) throws FileError naming `name`, and `report` stays as it was. Only
 // the records the counts ask for are read, after the file's size was checked against them; bytes
-// after the last of them are ignored (as the waybill's reader does). The variant flag is set from record 1 ("1" / "0", anything else leaves it), the
-// salary sum and the hidden debt columns are empty.
+// after the last of them are ignored (as the waybill's reader does). The variant flag is set from record 1 ("1" / "0",
+// anything else leaves it), the salary sum and the hidden debt columns are empty.
 void ReadCashReport(QIODevice& device, TReadReportCash& report, const QString& name);
 // OpenReport: the same from the file `path`. Throws FileError.
 void OpenReport(const QString& path, TReadReportCash& report);

@@ -42,9 +42,9 @@ namespace {
 
 // The width of the catalogue field a column is stored in.
 int storedWidth(int column) {
-    static const std::pair<int, const char*> fieldOf[] = {{catcol::Name, "NAIM"},       {catcol::TagName1, "Naim1"},
-                                                          {catcol::TagName2, "Naim2"},  {catcol::Unit, "Kol"},
-                                                          {catcol::Capacity, "Emc"},    {catcol::Maker, "MadeIn"}};
+    static const std::pair<int, const char*> fieldOf[] = {{catcol::Name, "NAIM"},      {catcol::TagName1, "Naim1"},
+                                                          {catcol::TagName2, "Naim2"}, {catcol::Unit, "Kol"},
+                                                          {catcol::Capacity, "Emc"},   {catcol::Maker, "MadeIn"}};
     static const QList<FieldDef> defs = tables::catalogueFields();
     for (const auto& [col, name] : fieldOf)
         if (col == column)

@@ -14,7 +14,6 @@
 
 #include <vector>
 
-
 namespace torgal {
 
 int ImportSource::fieldIndex(const QString& name) const {
@@ -169,7 +168,8 @@ public:
         QList<int> lines;
         QList<QStringList> rows = parseCsv(text, layout.separator, &lines);
         if (rows.isEmpty())
-            throw FileError(QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(sourceName()));
+            throw FileError(
+                QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(sourceName()));
         const QStringList names = rows.takeFirst();
         lines.removeFirst();
         for (int i = 0; i < names.size(); ++i) {

@@ -1,7 +1,7 @@
 #pragma once
 // The tables a catalogue can be imported from, behind one reading interface: dBase tables through
-// the table layer, Paradox tables through our own reader (data/paradox_table.h) and CSV price lists. A source is read-only: it
-// never writes the file it was opened from.
+// the table layer, Paradox tables through our own reader (data/paradox_table.h) and CSV price lists. A source is
+// read-only: it never writes the file it was opened from.
 
 #include <QList>
 #include <QString>

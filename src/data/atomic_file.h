@@ -16,9 +16,9 @@
 #include <QFile>
 #include <QString>
 
+#include <QList>
 #include <cstddef>
 #include <initializer_list>
-#include <QList>
 
 namespace torgal {
 

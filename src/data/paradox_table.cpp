@@ -17,7 +17,9 @@ namespace torgal {
 namespace {
 
 quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 le32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 le32(const uchar* p) {
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 
 bool allZero(const uchar* p, int n) {
     for (int i = 0; i < n; ++i)
@@ -121,9 +123,8 @@ ParadoxTable ParadoxTable::read(const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw TableError(QStringLiteral("Не удается открыть таблицу %1: %2").arg(shown, file.errorString()));
     if (file.size() > kMaxFileSize)
-        throw TableError(QStringLiteral("Не удается открыть таблицу %1: файл слишком велик (%2 байт)")
-                             .arg(shown)
-                             .arg(file.size()));
+        throw TableError(
+            QStringLiteral("Не удается открыть таблицу %1: файл слишком велик (%2 байт)").arg(shown).arg(file.size()));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw TableError(QStringLiteral("Не удается прочитать таблицу %1: %2").arg(shown, file.errorString()));
@@ -173,7 +174,8 @@ ParadoxTable ParadoxTable::parse(const QByteArray& bytes, const QString& path) {
         f.type = p[infoStart + 2 * i];
         const int sizeByte = p[infoStart + 2 * i + 1];
         if (!knownType(f.type))
-            throw broken(QStringLiteral("поле %1 неизвестного типа 0x%2").arg(i + 1).arg(f.type, 2, 16, QLatin1Char('0')));
+            throw broken(
+                QStringLiteral("поле %1 неизвестного типа 0x%2").arg(i + 1).arg(f.type, 2, 16, QLatin1Char('0')));
         if (f.type == px::Bcd) {
             f.size = px::kBcdSize;
             f.decimals = sizeByte;
@@ -190,7 +192,8 @@ ParadoxTable ParadoxTable::parse(const QByteArray& bytes, const QString& path) {
         t.fields_.append(f);
     }
     if (sum != recordSize)
-        throw broken(QStringLiteral("длина записи %1 байт не совпадает с суммой длин полей (%2)").arg(recordSize).arg(sum));
+        throw broken(
+            QStringLiteral("длина записи %1 байт не совпадает с суммой длин полей (%2)").arg(recordSize).arg(sum));
     t.recordSize_ = recordSize;
 
     // The table name pointer and the field name pointers, the table name, then the field names.
@@ -211,9 +214,8 @@ ParadoxTable ParadoxTable::parse(const QByteArray& bytes, const QString& path) {
     // Counts first, against the room the file has: nothing is allocated by a count not checked.
     const qint64 room = (size - headerSize) / recordSize;
     if (declared > quint64(room))
-        throw broken(QStringLiteral("в заголовке %1 записей, а в файле места не больше чем для %2")
-                         .arg(declared)
-                         .arg(room));
+        throw broken(
+            QStringLiteral("в заголовке %1 записей, а в файле места не больше чем для %2").arg(declared).arg(room));
     const qint64 blocksInFile = (size - headerSize + blockSize - 1) / blockSize;
     std::vector<bool> visited(size_t(blocksInFile) + 1, false);
     t.data_.reserve(qsizetype(declared) * recordSize);
@@ -250,8 +252,8 @@ ParadoxTable ParadoxTable::parse(const QByteArray& bytes, const QString& path) {
 
 QVariant ParadoxTable::value(int record, int field) const {
     const ParadoxField& f = fields_.at(field);
-    const auto* v = reinterpret_cast<const uchar*>(data_.constData()) + qsizetype(record) * recordSize_ +
-                    offsets_.at(field);
+    const auto* v =
+        reinterpret_cast<const uchar*>(data_.constData()) + qsizetype(record) * recordSize_ + offsets_.at(field);
     if (f.type == px::Alpha) {
         const auto* end = static_cast<const uchar*>(std::memchr(v, 0, size_t(f.size)));
         const qsizetype n = end ? end - v : f.size;

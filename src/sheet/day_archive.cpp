@@ -35,7 +35,8 @@ QString toNative(const QString& path) { return QDir::toNativeSeparators(path); }
 
 void syncFolderOrFail(const QString& dir) {
     if (!syncFolder(dir))
-        throw FileError(QStringLiteral("Не удалось записать папку «%1»: %2").arg(toNative(dir), systemErrorText(errno)));
+        throw FileError(
+            QStringLiteral("Не удалось записать папку «%1»: %2").arg(toNative(dir), systemErrorText(errno)));
 }
 
 QByteArray readWhole(const QString& path) {

@@ -120,7 +120,8 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
                 out += child.readAllStandardOutput();
             }
             windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal)) << "the helper stores nothing: " << child.readAllStandardError().toStdString();
+            ASSERT_TRUE(out.contains(goal))
+                << "the helper stores nothing: " << child.readAllStandardError().toStdString();
         } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
             ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
             break;

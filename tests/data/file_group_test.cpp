@@ -90,10 +90,10 @@ TEST_F(FileGroupTest, ARecordNotOursTouchesNothing) {
     replaceFile(outside, QByteArray("outside"));
     const QByteArray records[] = {
         "torgal-group 1\n.A.DBF.x1.tmp\t../outside.DBF\n", // a target outside the folder
-        "torgal-group 1\n../outside.DBF\tA.DBF\n",          // a kept file outside the folder
-        "torgal-group 1\n.B.DBF.x1.tmp\tA.DBF\n",           // a kept file of another target
-        "something else\n\tA.DBF\n",                        // not a record of ours
-        "torgal-group 1\n\tA.DBF",                          // cut short
+        "torgal-group 1\n../outside.DBF\tA.DBF\n",         // a kept file outside the folder
+        "torgal-group 1\n.B.DBF.x1.tmp\tA.DBF\n",          // a kept file of another target
+        "something else\n\tA.DBF\n",                       // not a record of ours
+        "torgal-group 1\n\tA.DBF",                         // cut short
         QByteArray(),
     };
     for (const QByteArray& record : records) {

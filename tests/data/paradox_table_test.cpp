@@ -20,9 +20,9 @@ namespace {
 using test::PxFieldSpec;
 
 const std::vector<PxFieldSpec> kAllKinds = {
-    {"Имя", pxfAlpha, 20},  {"Кол", pxfLong, 4},     {"Мал", pxfShort, 2},   {"Цена", pxfNumber, 8},
-    {"Деньги", pxfCurrency, 8}, {"Дата", pxfDate, 4}, {"Есть", pxfLogical, 1}, {"Время", pxfTime, 4},
-    {"Счет", pxfAutoInc, 4}, {"Точно", pxfBCD, 2},    {"Заметка", pxfMemoBLOb, 10}};
+    {"Имя", pxfAlpha, 20},      {"Кол", pxfLong, 4},  {"Мал", pxfShort, 2},        {"Цена", pxfNumber, 8},
+    {"Деньги", pxfCurrency, 8}, {"Дата", pxfDate, 4}, {"Есть", pxfLogical, 1},     {"Время", pxfTime, 4},
+    {"Счет", pxfAutoInc, 4},    {"Точно", pxfBCD, 2}, {"Заметка", pxfMemoBLOb, 10}};
 
 TEST(ParadoxTable, ReadsEveryFieldKindWithEmptyValuesEmpty) {
     const QByteArray bytes = test::paradoxBytes(
@@ -38,19 +38,12 @@ TEST(ParadoxTable, ReadsEveryFieldKindWithEmptyValuesEmpty) {
                                   "Заметка"}));
     ASSERT_EQ(t.recordCount(), 3);
 
-    const QVariantList first = {QString("Квас «Хлебный»"),
-                                qint64(-2147483647),
-                                qint64(-32767),
-                                -12.25,
-                                7.5,
-                                QDate(2024, 3, 5),
-                                true,
-                                QTime(13, 5, 9),
-                                qint64(17),
-                                QString("-1234.50"),
-                                QVariant()};
-    const QVariantList second = {QString("Чай"), qint64(0), qint64(0), 0.0,       QVariant(), QDate(1, 1, 1),
-                                 false,          QTime(0, 0), qint64(1), QString("0.05"), QVariant()};
+    const QVariantList first = {
+        QString("Квас «Хлебный»"), qint64(-2147483647), qint64(-32767),      -12.25,    7.5, QDate(2024, 3, 5), true,
+        QTime(13, 5, 9),           qint64(17),          QString("-1234.50"), QVariant()};
+    const QVariantList second = {QString("Чай"), qint64(0),       qint64(0), 0.0,
+                                 QVariant(),     QDate(1, 1, 1),  false,     QTime(0, 0),
+                                 qint64(1),      QString("0.05"), QVariant()};
     for (int f = 0; f < int(kAllKinds.size()); ++f) {
         SCOPED_TRACE(kAllKinds[size_t(f)].name.toStdString());
         EXPECT_EQ(t.value(0, f), first[f]);
@@ -99,11 +92,11 @@ TEST(ParadoxTable, DamagedTablesAreRefusedQuicklyNamingTheFileAndTheFault) {
          "в блоках данных 5"},
         {"the next block beyond the file", [](QByteArray& b) { put16(b, kBlockStart, 999); }, "за концом файла"},
         {"a header longer than the file", [](QByteArray& b) { put16(b, 0x02, 0xF000); }, "длина заголовка"},
-        {"the field sizes not adding up to the record", [](QByteArray& b) { put16(b, 0x00, 15); },
-         "не совпадает"},
+        {"the field sizes not adding up to the record", [](QByteArray& b) { put16(b, 0x00, 15); }, "не совпадает"},
         {"a field of an unknown kind", [](QByteArray& b) { b[0x78] = char(0x42); }, "неизвестного типа"},
         {"a long field four bytes too wide", [](QByteArray& b) { b[0x7B] = 8; }, "неверная длина"},
-        {"no end to a field name", [](QByteArray& b) {
+        {"no end to a field name",
+         [](QByteArray& b) {
              const int names = 0x78 + 2 * 2 + 4 + 4 * 2 + 261; // the header of two fields
              b.replace(names, 0x800 - names, QByteArray(0x800 - names, 'x'));
          },

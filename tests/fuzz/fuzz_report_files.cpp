@@ -49,7 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 1: {
             TReadReportCash report;
             ReadCashReport(in, report, QStringLiteral("f.crp"));
-            if (qint64(report.paidOut.rowCount() + report.debts.rowCount()) * kCashRecordSize > records + kCashRecordSize * 8)
+            if (qint64(report.paidOut.rowCount() + report.debts.rowCount()) * kCashRecordSize >
+                records + kCashRecordSize * 8)
                 fuzz::broken("a cash report holds no more rows than its file");
             QByteArray written = CashReportBytes(report, report.variant);
             QBuffer again(&written);

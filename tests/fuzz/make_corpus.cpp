@@ -5,10 +5,10 @@
 
 #include "fuzz_support.h"
 
+#include "cash/cash_report.h"
 #include "data/base_tables.h"
 #include "data/codec.h"
 #include "data/dbf_table.h"
-#include "cash/cash_report.h"
 #include "data/mdx_index.h"
 #include "sheet/sheet_report.h"
 #include "support/paradox_builder.h"
@@ -152,13 +152,17 @@ int main(int argc, char** argv) {
     seed("report_files", "waybill", '\2' + wrp.data());
 
     // The import's sources, chosen by the first byte (0 CSV, 1 Paradox).
-    seed("import_sources", "csv-utf8", QByteArray(1, '\0') + "Наименование;Цена;Ед\r\n\"Конфеты; \"\"Мишка\"\"\";120,5;кг\r\nЧай;45.00;пачка\r\n");
+    seed("import_sources", "csv-utf8",
+         QByteArray(1, '\0') + "Наименование;Цена;Ед\r\n\"Конфеты; \"\"Мишка\"\"\";120,5;кг\r\nЧай;45.00;пачка\r\n");
     seed("import_sources", "csv-1251", '\0' + cp1251::encode(u"Товар,Цена\r\n\"Хлеб\r\nржаной\",38\r\nКвас,50\r\n"));
     seed("import_sources", "paradox",
-         '\1' + test::paradoxBytes({{"Имя", pxfAlpha, 20}, {"Цена", pxfNumber, 8}, {"Кол", pxfLong, 4},
-                                     {"Дата", pxfDate, 4}, {"Точно", pxfBCD, 2}},
-                                    {{QStringLiteral("Квас"), 38.5, 3, QDate(2026, 3, 1), QStringLiteral("-12.50")},
-                                     {QStringLiteral("Чай"), QVariant(), QVariant(), QVariant(), QVariant()}},
-                                    1));
+         '\1' + test::paradoxBytes({{"Имя", pxfAlpha, 20},
+                                    {"Цена", pxfNumber, 8},
+                                    {"Кол", pxfLong, 4},
+                                    {"Дата", pxfDate, 4},
+                                    {"Точно", pxfBCD, 2}},
+                                   {{QStringLiteral("Квас"), 38.5, 3, QDate(2026, 3, 1), QStringLiteral("-12.50")},
+                                    {QStringLiteral("Чай"), QVariant(), QVariant(), QVariant(), QVariant()}},
+                                   1));
     return 0;
 }

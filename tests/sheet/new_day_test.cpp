@@ -195,7 +195,8 @@ TEST_F(NewDayTest, TheRolloverReachesTheDiskAsOne) {
     StringGrid back;
     NullProgress gauge;
     LoadSheet(stored, spr, back, gauge);
-    EXPECT_EQ(back.cell(sheetcol::OpeningQty, 1), sheet.cell(sheetcol::RemainderQty, 1)) << "the rolled sheet is stored";
+    EXPECT_EQ(back.cell(sheetcol::OpeningQty, 1), sheet.cell(sheetcol::RemainderQty, 1))
+        << "the rolled sheet is stored";
     EXPECT_EQ(back.cell(sheetcol::IncomingQty, 1), "0");
 }
 

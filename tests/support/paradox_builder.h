@@ -168,7 +168,8 @@ inline QByteArray paradoxBytes(const std::vector<PxFieldSpec>& specs, const std:
 inline void writePdx(const QString& path, const std::vector<PxFieldSpec>& specs,
                      const std::vector<std::vector<QVariant>>& records, int recordsPerBlock = 0) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(paradoxBytes(specs, records, recordsPerBlock)) < 0)
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+        f.write(paradoxBytes(specs, records, recordsPerBlock)) < 0)
         throw std::runtime_error("cannot write the Paradox fixture " + path.toStdString());
 }
 

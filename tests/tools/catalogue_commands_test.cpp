@@ -1,13 +1,13 @@
 // torgal-base html --catalogue and torgal-base import, as a nightly script runs them.
 
+#include "catalogue/catalogue_csv.h"
 #include "catalogue/catalogue_html.h"
 #include "catalogue/catalogue_table.h"
+#include "data/atomic_file.h"
 #include "data/base_tables.h"
+#include "data/clock.h"
 #include "data/codec.h"
 #include "data/dbf_table.h"
-#include "catalogue/catalogue_csv.h"
-#include "data/atomic_file.h"
-#include "data/clock.h"
 #include "data/locations.h"
 #include "print/print_params.h"
 #include "support/dbf_builder.h"
@@ -143,8 +143,8 @@ TEST_F(CatalogueCommands, DamagedParadoxTablesAreRefusedQuicklyAndTheBaseStays) 
     test::putLE32(hugeCount, 0x06, 0x7fffffff);
     const QByteArray spr = test::readAll(DbfTable::resolve(base, tables::kCatalogue));
     const QByteArray sheet = test::readAll(DbfTable::resolve(base, tables::kSheet));
-    for (const auto& [name, bytes, says] : {std::tuple{"цепочка.db", selfChain, "замкнута"},
-                                            std::tuple{"счетчик.db", hugeCount, "2147483647"}}) {
+    for (const auto& [name, bytes, says] :
+         {std::tuple{"цепочка.db", selfChain, "замкнута"}, std::tuple{"счетчик.db", hugeCount, "2147483647"}}) {
         const QString path = home.file(QString::fromUtf8(name));
         test::writeAll(path, bytes);
         QElapsedTimer clock;
@@ -185,8 +185,8 @@ TEST_F(CatalogueCommands, WritingCommandsRecoverTheBaseFirst) {
                    ("torgal-group 1\n" + keptName + "\t" + sprName + "\n").toUtf8());
     test::writeAll(QDir(base).filePath(".1.DBF.abc123.tmp"), QByteArray(1000, 'x'));
 
-    const ToolResult r = torgalBase({"import", base, csv("Имя\r\nКвас\r\n"), "--append", "--map", "name=Имя"},
-                                    home.path());
+    const ToolResult r =
+        torgalBase({"import", base, csv("Имя\r\nКвас\r\n"), "--append", "--map", "name=Имя"}, home.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QStringList left = QDir(base).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QString& f : left)
@@ -203,16 +203,30 @@ TEST_F(CatalogueCommands, ImportOfACsvSaysWhatIsWrongWithIt) {
         int code;
         QStringList says;
     } cases[] = {
-        {"a row wider than the heading", cp1251::encode(u"Наименование,Цена\r\nКвас,38\r\nХлеб,38,50\r\n"),
-         "name=Наименование,price=Цена", 1, {"в строке 3 полей 3, а в заголовке 2", "кодировка Windows-1251"}},
-        {"a row narrower than the heading", QByteArray("name;price;unit\nA;1;kg\nB;2\n"), "name=name", 1,
+        {"a row wider than the heading",
+         cp1251::encode(u"Наименование,Цена\r\nКвас,38\r\nХлеб,38,50\r\n"),
+         "name=Наименование,price=Цена",
+         1,
+         {"в строке 3 полей 3, а в заголовке 2", "кодировка Windows-1251"}},
+        {"a row narrower than the heading",
+         QByteArray("name;price;unit\nA;1;kg\nB;2\n"),
+         "name=name",
+         1,
          {"в строке 3 полей 2, а в заголовке 3", "кодировка UTF-8"}},
-        {"no name heading", QByteArray("Товар;Цена\r\nКвас;1\r\n"), "name=Наименование", 1,
+        {"no name heading",
+         QByteArray("Товар;Цена\r\nКвас;1\r\n"),
+         "name=Наименование",
+         1,
          {"Не выбрано поле для наименования товара!!!", "«Товар», «Цена»", "кодировка UTF-8"}},
-        {"one bad byte in UTF-8", QByteArray("Товар;Цена\r\nКв\xFFас;1\r\nЧай;2\r\n"), "name=Товар,price=Цена", 0,
+        {"one bad byte in UTF-8",
+         QByteArray("Товар;Цена\r\nКв\xFFас;1\r\nЧай;2\r\n"),
+         "name=Товар,price=Цена",
+         0,
          {"строка 2: «Кв\uFFFDас» — знаки вне кодировки Windows-1251"}},
         {"a sign outside Windows-1251 and a long name",
-         QByteArray("Товар\r\nЧай ☕\r\n\"") + QByteArray(85, 'A') + "\"\r\n", "name=Товар", 0,
+         QByteArray("Товар\r\nЧай ☕\r\n\"") + QByteArray(85, 'A') + "\"\r\n",
+         "name=Товар",
+         0,
          {"строка 2: «Чай ☕» — знаки вне кодировки", "строка 3: «" + QString(85, 'A') + "» — длиннее 80 знаков"}},
     };
     for (const auto& c : cases) {

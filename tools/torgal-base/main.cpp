@@ -24,8 +24,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
 #include <memory>
+#include <new>
 #include <string_view>
 
 using namespace torgal;
@@ -100,7 +100,8 @@ int dump(const QString& path) {
 // Only our own messages reach the user, and they are Russian: Qt's English warnings ("XDG_RUNTIME_DIR
 // not set", font and platform notes) are dropped.
 void russianOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
-    const bool ours = std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    const bool ours =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
     if (ours || type == QtFatalMsg)
         std::fprintf(stderr, "torgal-base: %s\n", text.toLocal8Bit().constData());
 }
@@ -170,7 +171,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "torgal-base: %s\n", QStringLiteral("недостаточно памяти").toLocal8Bit().constData());
         return 1;
     } catch (const std::exception&) {
-        std::fprintf(stderr, "torgal-base: %s\n", QStringLiteral("внутренняя ошибка программы").toLocal8Bit().constData());
+        std::fprintf(stderr, "torgal-base: %s\n",
+                     QStringLiteral("внутренняя ошибка программы").toLocal8Bit().constData());
         return 1;
     }
     return usage();

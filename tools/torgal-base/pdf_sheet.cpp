@@ -64,8 +64,8 @@ std::unique_ptr<ReportDocument> openBaseSheet(const PdfRequest& request) {
     SheetTotals totals;
     loadSheet(request.source, grid, totals);
     const PrintParams params = loadPrintParams(locations, SystemClock());
-    SetReport(document->report, grid, sheetReportHeader(params, registeredBaseName(locations.programDir(), request.source)),
-              totals);
+    SetReport(document->report, grid,
+              sheetReportHeader(params, registeredBaseName(locations.programDir(), request.source)), totals);
     return document;
 }
 

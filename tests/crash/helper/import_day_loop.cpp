@@ -61,7 +61,11 @@ int main(int argc, char** argv) {
             day.paidOut = &paidOut;
             day.rollCash = [&] {
                 RollCashDay(
-                    locations, day.openingTotal, [g] { return CrateCounts{g, g, g}; }, nullptr);
+                    locations, day.openingTotal,
+                    [g] {
+                        return CrateCounts{g, g, g};
+                    },
+                    nullptr);
             };
             RollOverDay(day);
             say("day", g);
