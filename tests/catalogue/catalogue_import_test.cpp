@@ -1,6 +1,6 @@
-// Catalogue import: the three kinds of source (dBase through the table layer, Paradox through
-// pxlib, CSV price lists), the mapping into the working copy, codes, the price-error rule, the
-// emptied stock sheet, and sources that cannot be opened.
+// Catalogue import: the three kinds of source (dBase through the table layer, Paradox through our
+// own reader, CSV price lists), the mapping into the working copy, codes, the price-error rule,
+// the emptied stock sheet, and sources that cannot be opened.
 
 #include "catalogue/catalogue_import.h"
 #include "catalogue/import_source.h"
