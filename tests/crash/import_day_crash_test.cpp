@@ -8,6 +8,7 @@
 
 #include "app/info_base.h"
 #include "cash/debts.h"
+#include "data/atomic_file.h"
 #include "data/base_tables.h"
 #include "data/ini_file.h"
 #include "support/mdx_check.h"
