@@ -110,19 +110,26 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
         child.start(helper, {dir, QString::number(first)});
         ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
         ++runs;
+        // The kills fall within the work, not within the start of the process: wait until the
+        // base is loaded.
         QByteArray out;
+        QElapsedTimer started;
+        started.start();
+        while (!out.contains("loaded") && started.elapsed() < 30000 && child.state() == QProcess::Running) {
+            child.waitForReadyRead(20);
+            out += child.readAllStandardOutput();
+        }
+        ASSERT_TRUE(out.contains("loaded")) << "the helper opens no base: " << child.readAllStandardError().toStdString();
         if (windowMs == 0) {
             // The first run measures how long two imports and two new days take.
-            QElapsedTimer started;
-            started.start();
+            started.restart();
             const QByteArray goal = "day " + QByteArray::number(first + 1) + "\n";
             while (!out.contains(goal) && started.elapsed() < 30000 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(50);
+                child.waitForReadyRead(20);
                 out += child.readAllStandardOutput();
             }
             windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal))
-                << "the helper stores nothing: " << child.readAllStandardError().toStdString();
+            ASSERT_TRUE(out.contains(goal)) << "the helper stores nothing: " << child.readAllStandardError().toStdString();
         } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
             ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
             break;
@@ -156,7 +163,7 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
     QString phaseText;
     for (const auto& [phase, n] : phases)
         phaseText += QStringLiteral(" %1=%2").arg(phase).arg(n);
-    const QString figures = QStringLiteral("runs %1, kills %2 (last done:%3) within %4 ms of the start, groups put "
+    const QString figures = QStringLiteral("runs %1, kills %2 (last done:%3) within %4 ms of the loading, groups put "
                                            "back %5, bases found between an import and its new day %6, generations %7")
                                 .arg(runs)
                                 .arg(kills)
