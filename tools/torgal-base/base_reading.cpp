@@ -29,15 +29,19 @@ QString registeredBaseName(const QString& programDir, const QString& baseDir) {
 }
 
 struct BaseReading::Copy {
+    QString base;
     QTemporaryDir dir;
+
+    // The copy of `table`; Error naming the base when the base has none.
+    QString need(const QString& table) const {
+        if (!DbfTable::exists(dir.path(), table))
+            throw Error(QStringLiteral("В каталоге %1 нет таблицы %2").arg(QDir::toNativeSeparators(base), table));
+        return dir.path();
+    }
 };
 
 BaseReading::BaseReading(const QString& baseDir) : copy_(new Copy) {
-    for (const QString& table : {tables::kSheet, tables::kCatalogue})
-        if (!DbfTable::exists(baseDir, table)) {
-            delete copy_;
-            throw Error(QStringLiteral("В каталоге %1 нет таблицы %2").arg(QDir::toNativeSeparators(baseDir), table));
-        }
+    copy_->base = baseDir;
     for (const QString& name : {tables::kSheet, tables::kCatalogue, QStringLiteral("SPR.MDX")}) {
         const QString from = findFileNoCase(baseDir, name);
         if (from.isEmpty() || !QFile::exists(from))
@@ -53,7 +57,7 @@ BaseReading::~BaseReading() { delete copy_; }
 
 StringGrid BaseReading::catalogue() const {
     DbfTable spr;
-    spr.open(copy_->dir.path(), tables::kCatalogue);
+    spr.open(copy_->need(tables::kCatalogue), tables::kCatalogue);
     StringGrid grid;
     catalogue::LoadCatalogue(spr, grid);
     return grid;
@@ -62,8 +66,10 @@ StringGrid BaseReading::catalogue() const {
 void BaseReading::sheet(StringGrid& grid, SheetTotals& totals) const {
     NullProgress gauge;
     DbfTable table, spr;
-    table.open(copy_->dir.path(), tables::kSheet);
-    spr.open(copy_->dir.path(), tables::kCatalogue);
+    table.open(copy_->need(tables::kSheet), tables::kSheet);
+    // The catalogue names the products of a sheet of an older layout; a current sheet does without.
+    if (DbfTable::exists(copy_->dir.path(), tables::kCatalogue))
+        spr.open(copy_->dir.path(), tables::kCatalogue);
     LoadSheet(table, spr, grid, gauge);
     for (int row = 1; row < grid.rowCount(); ++row) {
         try {

@@ -17,8 +17,8 @@ QString registeredBaseName(const QString& programDir, const QString& baseDir);
 
 class BaseReading {
 public:
-    // Copies the base's sheet, catalogue and index. Error naming the base when it has no sheet
-    // or catalogue, or when a copy fails.
+    // Copies the base's sheet, catalogue and index (those it has). Error when a copy fails;
+    // catalogue() and sheet() raise Error naming the base when it lacks their table.
     explicit BaseReading(const QString& baseDir);
     ~BaseReading();
     BaseReading(const BaseReading&) = delete;
