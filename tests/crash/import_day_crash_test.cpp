@@ -119,7 +119,8 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
             child.waitForReadyRead(20);
             out += child.readAllStandardOutput();
         }
-        ASSERT_TRUE(out.contains("loaded")) << "the helper opens no base: " << child.readAllStandardError().toStdString();
+        ASSERT_TRUE(out.contains("loaded"))
+            << "the helper opens no base: " << child.readAllStandardError().toStdString();
         if (windowMs == 0) {
             // The first run measures how long two imports and two new days take.
             started.restart();
@@ -129,7 +130,8 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
                 out += child.readAllStandardOutput();
             }
             windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal)) << "the helper stores nothing: " << child.readAllStandardError().toStdString();
+            ASSERT_TRUE(out.contains(goal))
+                << "the helper stores nothing: " << child.readAllStandardError().toStdString();
         } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
             ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
             break;
