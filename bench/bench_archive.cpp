@@ -58,8 +58,7 @@ void BM_ArchiveDayOf10000Rows(benchmark::State& state) {
     base.catalogue.open(dir, tables::kCatalogue);
     base.paidOut.open(dir, tables::kPaidOut);
     SaveSheet(base.sheet, grid);
-    LiveDay live{services, SheetLink{&grid, {}, {}, {}, {}, {}}, base, [] { return QStringLiteral("1125000,00"); }, {},
-                 {}};
+    LiveDay live{services, SheetLink{.grid = &grid}, base, [] { return QStringLiteral("1125000,00"); }, {}, {}};
     for (auto _ : state) {
         grid.setCell(sheetcol::RemainderQty, 1, QString::number(state.iterations() % 7));
         ArchiveLiveDay(live);

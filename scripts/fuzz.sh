@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-20}"
 dir="${TORGAL_FUZZ_DIR:-build-fuzz}"
-harnesses=(dbf_table mdx_index ini_file base_load)
+harnesses=(dbf_table mdx_index ini_file base_load report_files import_sources)
 
 cxx=""
 for c in clang++-14 clang++; do

@@ -1,5 +1,7 @@
 #include "app/info_base.h"
 
+#include "data/atomic_file.h"
+
 #include "data/base_tables.h"
 #include "data/errors.h"
 
@@ -285,6 +287,11 @@ int removeLeftovers(const QString& dir, const QString& programDir) {
     return removed;
 }
 
+void recoverBase(const QString& dir, const QString& programDir) {
+    completePendingCommit(dir);
+    removeLeftovers(dir, programDir);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Opening the base
 
@@ -332,7 +339,12 @@ QString openBase(Locations& loc, bool chooserShown, const QString& name, const Q
 
     switch (lock.lock(baseDir)) {
     case BaseLock::Outcome::Taken:
-        removeLeftovers(baseDir, loc.programDir());
+        try {
+            recoverBase(baseDir, loc.programDir());
+        } catch (const Error& e) {
+            why = e.text();
+            return fail(openBasesFailedMessage());
+        }
         break;
     case BaseLock::Outcome::Busy:
         why = lock.errorText();

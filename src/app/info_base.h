@@ -106,6 +106,12 @@ private:
 // once they are an hour old. Returns the number of entries removed.
 int removeLeftovers(const QString& dir, const QString& programDir);
 
+// What the opening of a locked base does before anything reads it: carries out a commit record
+// that a killed save of several tables left (completePendingCommit, data/atomic_file.h), then
+// removes the leftovers (removeLeftovers). The program's opening and every torgal-base command
+// that writes a base call it. FileError when a recorded rename cannot be done.
+void recoverBase(const QString& dir, const QString& programDir);
+
 // Messages of opening a base.
 inline QString badBasePathMessage() { return QStringLiteral("Неправильно задан путь или базы не существуют!"); }
 inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка при открытии баз!!!"); }
@@ -115,7 +121,7 @@ inline QString openBasesFailedMessage() { return QStringLiteral("Ошибка п
 // directory; without it: no name, the program directory); the four required tables are looked
 // for (names matched without regard to case); the base is locked; spr7.dbf and spr8.dbf are
 // made in the program directory when missing; 1.DBF, SPR and spr2.DBF are opened into `tables`.
-// Once the base is locked, leftovers of interrupted saves are removed (removeLeftovers).
+// Once the base is locked, an interrupted save is completed or its leftovers removed (recoverBase).
 //
 // Returns an empty text on success, else the message the caller shows as an error before it
 // stops the program. `detail` (when given) receives what exactly is wrong, or is cleared:

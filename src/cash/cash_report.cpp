@@ -135,17 +135,35 @@ void SaveReport(const QString& path, const CashReportInput& input, bool variant)
 }
 
 void ReadCashReport(QIODevice& device, TReadReportCash& report, const QString& name) {
-    const QByteArray data = device.readAll();
     auto broken = [&](const QString& why) {
         return FileError(QStringLiteral("Файл отчета по кассе %1 поврежден: %2").arg(name, why));
     };
-    if (data.size() % kCashRecordSize != 0)
-        throw broken(QStringLiteral("его длина (%1 байт) не кратна длине записи (%2 байт)")
-                         .arg(data.size())
-                         .arg(kCashRecordSize));
-    const int available = static_cast<int>(data.size() / kCashRecordSize);
-    if (available < kCashFixedRecords)
-        throw broken(QStringLiteral("в нем %1 записей, а нужно не меньше %2").arg(available).arg(kCashFixedRecords));
+    auto readRecords = [&](qint64 count) {
+        QByteArray bytes(count * kCashRecordSize, Qt::Uninitialized);
+        qint64 got = 0;
+        while (got < bytes.size()) {
+            const qint64 n = device.read(bytes.data() + got, bytes.size() - got);
+            if (n < 0)
+                throw FileError(
+                    QStringLiteral("Не удалось прочитать отчет по кассе %1: %2").arg(name, device.errorString()));
+            if (n == 0)
+                break;
+            got += n;
+        }
+        bytes.truncate(got);
+        return bytes;
+    };
+    // The eight fixed records first: the row counts in them say how much more to read, and only
+    // that is read (after checking that the file holds it). Bytes after the last record are ignored.
+    QByteArray data = readRecords(kCashFixedRecords);
+    if (data.size() < qint64(kCashFixedRecords) * kCashRecordSize)
+        throw broken(QStringLiteral("в нем %1 записей, а нужно не меньше %2")
+                         .arg(data.size() / kCashRecordSize)
+                         .arg(kCashFixedRecords));
+    // What the file can hold at most, for the counts: a list longer than any day's is no report.
+    const qint64 left = device.isSequential() ? qint64(kMaxCashRows) * 2 * kCashRecordSize
+                                              : std::max<qint64>(device.size() - device.pos(), 0);
+    const qint64 available = std::min<qint64>(kCashFixedRecords + left / kCashRecordSize, kMaxCashRows);
 
     auto field = [&](int record, int f) {
         const char* p = data.constData() + record * kCashRecordSize + kFields[f].offset;
@@ -178,8 +196,15 @@ void ReadCashReport(QIODevice& device, TReadReportCash& report, const QString& n
     r.day = field(2, 0);
     r.baseName = field(3, 0);
     const qint64 needed = qint64(kCashFixedRecords) + (paidRows - 1) + (debtRows - 1);
-    if (needed > available)
-        throw broken(QStringLiteral("в нем %1 записей, а по числу строк нужно %2").arg(available).arg(needed));
+    if (needed > kCashFixedRecords + left / kCashRecordSize)
+        throw broken(QStringLiteral("в нем %1 записей, а по числу строк нужно %2")
+                         .arg(kCashFixedRecords + left / kCashRecordSize)
+                         .arg(needed));
+    data += readRecords(needed - kCashFixedRecords);
+    if (data.size() < needed * kCashRecordSize)
+        throw broken(QStringLiteral("в нем %1 записей, а по числу строк нужно %2")
+                         .arg(data.size() / kCashRecordSize)
+                         .arg(needed));
     for (int rec = 0; rec < 4; ++rec)
         for (int f = 0; f < 6; ++f)
             if (kFigureRecords[rec][f] >= 0)

@@ -64,6 +64,9 @@ inline constexpr int Count = 25;
 inline constexpr int kCashSlotLength = 50;
 inline constexpr int kCashRecordSize = 186;
 inline constexpr int kCashFixedRecords = 8;
+// The longest list a cash report file may hold (paid-out rows or debt rows, heading row included):
+// far beyond any day's, and small enough that a damaged count never makes a long read.
+inline constexpr int kMaxCashRows = 100000;
 
 struct TReadReportCash {
     TReadReportCash();
@@ -101,10 +104,11 @@ void WriteCashReport(QIODevice& device, const TReadReportCash& report, bool vari
 void SaveReport(const QString& path, const CashReportInput& input, bool variant);
 
 // Reads a report file into `report`: everything or nothing. A truncated or broken file (a record
-// count that is not a number, fewer records than the counts ask for, a length byte beyond its
-// field, a size that is not whole records) throws FileError naming `name`, and `report` stays
-// as it was. The variant flag is set from record 1 ("1" / "0", anything else leaves it), the
-// salary sum and the hidden debt columns are empty.
+// count that is not a number or beyond kMaxCashRows, fewer records than the counts ask for, a
+// length byte beyond its field) throws FileError naming `name`, and `report` stays as it was. Only
+// the records the counts ask for are read, after the file's size was checked against them; bytes
+// after the last of them are ignored (as the waybill's reader does). The variant flag is set from record 1 ("1" / "0",
+// anything else leaves it), the salary sum and the hidden debt columns are empty.
 void ReadCashReport(QIODevice& device, TReadReportCash& report, const QString& name);
 // OpenReport: the same from the file `path`. Throws FileError.
 void OpenReport(const QString& path, TReadReportCash& report);

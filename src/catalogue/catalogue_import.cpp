@@ -1,9 +1,16 @@
 #include "catalogue/catalogue_import.h"
 
+#include "data/atomic_file.h"
+#include "data/base_tables.h"
+#include "data/codec.h"
 #include "data/errors.h"
 #include "data/formats.h"
 #include "sheet/sheet_link.h"
+#include "sheet/sheet_table.h"
 
+#include <QFileInfo>
+
+#include <algorithm>
 #include <vector>
 
 namespace torgal::catalogue {
@@ -17,11 +24,41 @@ QString importQuestion(ImportMode mode) {
                           "(Все уже существующие товары в справочнике будут удалены!!!)");
 }
 
-QString importDoneText(bool priceError) {
-    if (priceError)
-        return QStringLiteral("Данные импортированы.\rОбнаружена ошибка при копировании цен!!!");
-    return QStringLiteral("Данные успешно импортированы!");
+QString importDoneText(bool priceError, const QStringList& notes) {
+    QString text = priceError ? QStringLiteral("Данные импортированы.\rОбнаружена ошибка при копировании цен!!!")
+                              : QStringLiteral("Данные успешно импортированы!");
+    if (notes.isEmpty())
+        return text;
+    constexpr int kShown = 20;
+    text += QStringLiteral("\rНе все тексты записаны как есть:");
+    for (int i = 0; i < std::min<int>(kShown, int(notes.size())); ++i)
+        text += u'\r' + notes[i];
+    if (notes.size() > kShown)
+        text += QStringLiteral("\r… и еще %1").arg(notes.size() - kShown);
+    return text;
 }
+
+namespace {
+
+// The width of the catalogue field a column is stored in.
+int storedWidth(int column) {
+    static const std::pair<int, const char*> fieldOf[] = {{catcol::Name, "NAIM"},      {catcol::TagName1, "Naim1"},
+                                                          {catcol::TagName2, "Naim2"}, {catcol::Unit, "Kol"},
+                                                          {catcol::Capacity, "Emc"},   {catcol::Maker, "MadeIn"}};
+    static const QList<FieldDef> defs = tables::catalogueFields();
+    for (const auto& [col, name] : fieldOf)
+        if (col == column)
+            for (const FieldDef& d : defs)
+                if (d.name.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                    return d.width;
+    return 0;
+}
+
+bool outsideCodePage(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u'?' && cp1251::encodeChar(c) == '?'; });
+}
+
+} // namespace
 
 bool namesNameField(const ImportSource& source, const ImportMapping& mapping) {
     return source.fieldIndex(mapping[ImportName]) >= 0;
@@ -66,6 +103,14 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
                 texts[col] = fmt::fixed(price, 2, 8);
             } else if (f >= 0) {
                 texts[col] = source.text(r, f);
+                const int width = storedWidth(col);
+                if (outsideCodePage(texts[col]))
+                    result.notes << QStringLiteral("%1: «%2» — знаки вне кодировки Windows-1251 заменятся на «?»")
+                                        .arg(source.where(r), texts[col]);
+                if (width > 0 && texts[col].size() > width)
+                    result.notes << QStringLiteral("%1: «%2» — длиннее %3 знаков, будет обрезано")
+                                        .arg(source.where(r), texts[col])
+                                        .arg(width);
             }
         }
         rows[size_t(r)] = std::move(texts);
@@ -82,6 +127,15 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
     result.rows = n;
     result.firstCode = c + 1;
     return result;
+}
+
+void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable,
+                 const StringGrid* sheet) {
+    FileGroup group(QFileInfo(spr.path()).absolutePath());
+    SaveCatalogue(spr, catalogue, lastCode);
+    if (sheetTable && sheet)
+        SaveSheet(*sheetTable, *sheet);
+    group.commit();
 }
 
 void emptySheetForImport(StringGrid& sheet) {

@@ -29,12 +29,17 @@ struct ImportResult {
     int rows = 0;            // products imported
     qint64 firstCode = 0;    // code of the first of them
     bool priceError = false; // a price could not be read and became 0,00
+    // Texts that will not be stored as they stand: characters outside Windows-1251 (stored as
+    // "?") or longer than their catalogue field (cut), each as "строка 4: «name» — why".
+    QStringList notes;
 };
 
 // The texts of the import, shared by the window and the command line.
 QString noNameFieldText(); // "Не выбрано поле для наименования товара!!!"
 QString importQuestion(ImportMode mode); // the confirmation before importing
-QString importDoneText(bool priceError); // the final message (two lines after a price error)
+// The final message (two lines after a price error), followed by the notes, when there are any
+// (the first twenty, then how many more).
+QString importDoneText(bool priceError, const QStringList& notes = {});
 
 // True when the mapping's name field names a field of the source.
 bool namesNameField(const ImportSource& source, const ImportMapping& mapping);
@@ -51,6 +56,13 @@ bool namesNameField(const ImportSource& source, const ImportMapping& mapping);
 // TableError with noNameFieldText() when the name field is not mapped.
 ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
                              ImportMode mode);
+
+// Stores an import on disk as one (data/atomic_file.h, FileGroup): the catalogue `spr` with its
+// index from the working copy (SaveCatalogue), and, when `sheetTable` and `sheet` are given (a
+// replacing import), the emptied stock sheet. A kill at any moment leaves the base with all of
+// them old or all new, never the new catalogue with the old sheet's codes.
+void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable = nullptr,
+                 const StringGrid* sheet = nullptr);
 
 // The stock sheet after a replacing import (its codes no longer mean anything): one product row
 // named "***" with "0" in every other cell; the heading row stays.

@@ -4,18 +4,15 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
+#include "data/paradox_table.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTime>
 #include <QVariant>
 
-#include <mutex>
 #include <vector>
-
-extern "C" {
-#include <paradox.h>
-}
 
 namespace torgal {
 
@@ -90,68 +87,16 @@ private:
 
 class ParadoxSource final : public ImportSource {
 public:
-    explicit ParadoxSource(const QString& path) : path_(nativePath(path)) {
-        static std::once_flag booted;
-        std::call_once(booted, [] { PX_boot(); });
-        pxdoc_t* doc = PX_new3(&ParadoxSource::onError, nullptr, nullptr, nullptr, this);
-        if (!doc)
-            fail(QStringLiteral("нет памяти"));
-        struct Closer {
-            pxdoc_t* doc;
-            bool open = false;
-            ~Closer() {
-                if (open)
-                    PX_close(doc);
-                PX_delete(doc);
-            }
-        } closer{doc};
-        const QByteArray name = QFile::encodeName(path_);
-        if (PX_open_file(doc, name.constData()) < 0)
-            fail(QStringLiteral("файл не является таблицей Paradox или повреждён"));
-        closer.open = true;
-
-        const int codepage = doc->px_head ? doc->px_head->px_doscodepage : 0;
-        // Windows-1251 (or a table that names no code page) is decoded here; any other code page
-        // through the library's recoding, which knows them all.
-        bool recoded = false;
-        if (codepage != 1251 && codepage != 0)
-            recoded = PX_set_targetencoding(doc, "UTF-8") == 0;
-
-        const int count = PX_get_num_fields(doc);
-        pxfield_t* defs = PX_get_fields(doc);
-        if (count <= 0 || !defs)
-            fail(QStringLiteral("в таблице нет полей"));
-        std::vector<int> offsets;
-        int offset = 0;
-        for (int i = 0; i < count; ++i) {
-            const pxfield_t& f = defs[i];
-            const QString fieldName = cp1251::decode(QByteArrayView(f.px_fname ? f.px_fname : ""));
-            const bool price = f.px_ftype == pxfNumber || f.px_ftype == pxfLong;
-            fields_.append({fieldName, price});
-            offsets.push_back(offset);
-            offset += f.px_flen;
-        }
-        const int recordSize = PX_get_recordsize(doc);
-        if (recordSize < offset)
-            fail(QStringLiteral("неверная длина записи"));
-
-        const int records = PX_get_num_records(doc);
-        std::vector<char> data(size_t(recordSize) + 1);
-        cells_.reserve(size_t(std::max(records, 0)) * size_t(count));
-        for (int r = 0; r < records; ++r) {
-            if (!PX_get_record(doc, r, data.data()))
-                fail(QStringLiteral("не читается запись %1").arg(r + 1));
-            for (int i = 0; i < count; ++i)
-                cells_.push_back(readValue(doc, defs[i], data.data() + offsets[size_t(i)], recoded));
-        }
-        records_ = records < 0 ? 0 : records;
+    explicit ParadoxSource(const QString& path) : path_(nativePath(path)), table_(ParadoxTable::read(path_)) {
+        for (const ParadoxField& f : table_.fields())
+            fields_.append({f.name, f.type == px::Number || f.type == px::Long});
     }
 
     QString path() const override { return path_; }
     const QList<SourceField>& fields() const override { return fields_; }
-    int recordCount() const override { return records_; }
+    int recordCount() const override { return table_.recordCount(); }
     QString text(int record, int field) const override {
-        const QVariant& v = cell(record, field);
+        const QVariant v = cell(record, field);
         switch (v.typeId()) {
         case QMetaType::Double:
             return fmt::general(v.toDouble());
@@ -159,6 +104,8 @@ public:
             return fmt::integer(v.toLongLong());
         case QMetaType::QDate:
             return fmt::shortDate(v.toDate());
+        case QMetaType::QTime:
+            return v.toTime().toString(QStringLiteral("H:mm:ss"));
         case QMetaType::Bool:
             return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
         default:
@@ -166,7 +113,7 @@ public:
         }
     }
     long double number(int record, int field) const override {
-        const QVariant& v = cell(record, field);
+        const QVariant v = cell(record, field);
         switch (v.typeId()) {
         case QMetaType::Double:
             return v.toDouble();
@@ -184,85 +131,95 @@ public:
     }
 
 private:
-    // The library's own messages are English and go to standard error; ours name the file.
-    static void onError(pxdoc_t*, int, const char*, void*) {}
-    [[noreturn]] void fail(const QString& why) const {
-        throw TableError(QStringLiteral("Не удается открыть таблицу %1: %2").arg(path_, why));
-    }
-
-    static QVariant readValue(pxdoc_t* doc, const pxfield_t& f, char* p, bool recoded) {
-        switch (f.px_ftype) {
-        case pxfAlpha: {
-            char* value = nullptr;
-            const int got = PX_get_data_alpha(doc, p, f.px_flen, &value);
-            QString text;
-            if (got > 0 && value)
-                text = recoded ? QString::fromUtf8(value)
-                               : cp1251::decode(QByteArrayView(value, qsizetype(qstrnlen(value, uint(f.px_flen)))));
-            if (value)
-                doc->free(doc, value);
-            return text;
-        }
-        case pxfShort: {
-            short v = 0;
-            return PX_get_data_short(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
-        }
-        case pxfLong:
-        case pxfAutoInc: {
-            long v = 0;
-            return PX_get_data_long(doc, p, f.px_flen, &v) > 0 ? QVariant(qint64(v)) : QVariant();
-        }
-        case pxfNumber:
-        case pxfCurrency: {
-            double v = 0;
-            return PX_get_data_double(doc, p, f.px_flen, &v) > 0 ? QVariant(v) : QVariant();
-        }
-        case pxfLogical: {
-            char v = 0;
-            return PX_get_data_byte(doc, p, f.px_flen, &v) > 0 ? QVariant(v != 0) : QVariant();
-        }
-        case pxfDate: {
-            long v = 0;
-            if (PX_get_data_long(doc, p, f.px_flen, &v) <= 0)
-                return {};
-            // Days from 1 January of year 1; the library counts from the Julian day number.
-            int y = 0, m = 0, d = 0;
-            PX_SdnToGregorian(v + 1721425L, &y, &m, &d);
-            return QDate(y, m, d);
-        }
-        case pxfBCD: {
-            char* value = nullptr;
-            QString text;
-            if (PX_get_data_bcd(doc, reinterpret_cast<unsigned char*>(p), f.px_fdc, &value) > 0 && value)
-                text = QString::fromLatin1(value);
-            if (value)
-                doc->free(doc, value);
-            return text;
-        }
-        default:
-            return {}; // memos, pictures, times and bytes are not imported
-        }
-    }
-
-    const QVariant& cell(int record, int field) const {
-        if (record < 0 || record >= records_ || field < 0 || field >= fields_.size())
+    QVariant cell(int record, int field) const {
+        if (record < 0 || record >= table_.recordCount() || field < 0 || field >= fields_.size())
             throw TableError(QStringLiteral("В таблице %1 нет записи %2").arg(path_).arg(record + 1));
-        return cells_[size_t(record) * size_t(fields_.size()) + size_t(field)];
+        return table_.value(record, field);
     }
 
     QString path_;
+    ParadoxTable table_;
     QList<SourceField> fields_;
-    std::vector<QVariant> cells_; // record by record
-    int records_ = 0;
 };
 
 // ---------------------------------------------------------------- CSV
 
-QList<QStringList> parseCsv(const QString& text, QChar sep) {
+class CsvSource final : public ImportSource {
+public:
+    explicit CsvSource(const QString& path) : path_(nativePath(path)) {
+        QFile file(path_);
+        if (!file.open(QIODevice::ReadOnly))
+            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
+        if (file.size() > kMaxCsvSize)
+            throw FileError(
+                QStringLiteral("Файл %1 слишком велик для списка товаров (%2 байт)").arg(path_).arg(file.size()));
+        const QByteArray bytes = file.readAll();
+        if (file.error() != QFileDevice::NoError)
+            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
+        const CsvLayout layout = detectCsvLayout(bytes);
+        encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
+        QString text;
+        if (layout.utf8) {
+            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
+            text = utf8(bytes);
+        } else {
+            text = cp1251::decode(bytes);
+        }
+        QList<int> lines;
+        QList<QStringList> rows = parseCsv(text, layout.separator, &lines);
+        if (rows.isEmpty())
+            throw FileError(
+                QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(sourceName()));
+        const QStringList names = rows.takeFirst();
+        lines.removeFirst();
+        for (int i = 0; i < names.size(); ++i) {
+            const QString name = names[i].trimmed();
+            // A column without a heading still has to be named in the mapping.
+            fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
+        }
+        // A row of another width would put its values under other headings ("Хлеб,38,50" under
+        // "Наименование,Цена" would be a price of 38).
+        for (int r = 0; r < rows.size(); ++r)
+            if (rows[r].size() != names.size())
+                throw FileError(QStringLiteral("Файл %1: в строке %2 полей %3, а в заголовке %4")
+                                    .arg(sourceName())
+                                    .arg(lines[r])
+                                    .arg(rows[r].size())
+                                    .arg(names.size()));
+        rows_ = std::move(rows);
+        lines_ = std::move(lines);
+    }
+
+    QString path() const override { return path_; }
+    QString sourceName() const override { return QStringLiteral("%1 (кодировка %2)").arg(path_, encoding_); }
+    QString where(int record) const override { return QStringLiteral("строка %1").arg(lines_.value(record)); }
+    const QList<SourceField>& fields() const override { return fields_; }
+    int recordCount() const override { return int(rows_.size()); }
+    QString text(int record, int field) const override {
+        const QStringList& row = rows_.at(record);
+        return field < row.size() ? row[field] : QString();
+    }
+    long double number(int record, int field) const override {
+        return textNumber(text(record, field), sourceName(), record, fields_.at(field).name);
+    }
+
+private:
+    static constexpr qint64 kMaxCsvSize = qint64(256) * 1024 * 1024;
+    QString path_;
+    QString encoding_;
+    QList<SourceField> fields_;
+    QList<QStringList> rows_;
+    QList<int> lines_;
+};
+
+} // namespace
+
+QList<QStringList> parseCsv(const QString& text, QChar sep, QList<int>* lines) {
     QList<QStringList> rows;
     QStringList row;
     QString field;
     bool quoted = false, wasQuoted = false, any = false;
+    int line = 1, rowLine = 1;
     const auto endField = [&] {
         row << field;
         field.clear();
@@ -271,8 +228,11 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
     const auto endRow = [&] {
         endField();
         // A line with nothing on it is no record.
-        if (!(row.size() == 1 && row[0].isEmpty() && !any))
+        if (!(row.size() == 1 && row[0].isEmpty() && !any)) {
             rows << row;
+            if (lines)
+                *lines << rowLine;
+        }
         row.clear();
         any = false;
     };
@@ -287,8 +247,14 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
                 } else {
                     quoted = false;
                 }
+            } else if (c == u'\r' || c == u'\n') {
+                // A line break inside a name: one space, however the line ends.
+                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
+                    ++i;
+                ++line;
+                field += u' ';
             } else {
-                field += c;
+                field += c.isNull() ? QChar(u' ') : c;
             }
             continue;
         }
@@ -301,9 +267,10 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
             if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
                 ++i;
             endRow();
+            rowLine = ++line;
         } else {
             any = true;
-            field += c;
+            field += c.isNull() ? QChar(u' ') : c;
         }
     }
     if (any || !field.isEmpty() || !row.isEmpty())
@@ -311,63 +278,42 @@ QList<QStringList> parseCsv(const QString& text, QChar sep) {
     return rows;
 }
 
-class CsvSource final : public ImportSource {
-public:
-    explicit CsvSource(const QString& path) : path_(nativePath(path)) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
-        const CsvLayout layout = detectCsvLayout(bytes);
-        QString text;
-        if (layout.utf8) {
-            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
-            text = utf8(bytes);
-        } else {
-            text = cp1251::decode(bytes);
-        }
-        QList<QStringList> rows = parseCsv(text, layout.separator);
-        if (rows.isEmpty())
-            throw FileError(QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(path_));
-        const QStringList names = rows.takeFirst();
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = names[i].trimmed();
-            // A column without a heading still has to be named in the mapping.
-            fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
-        }
-        rows_ = std::move(rows);
-    }
-
-    QString path() const override { return path_; }
-    const QList<SourceField>& fields() const override { return fields_; }
-    int recordCount() const override { return int(rows_.size()); }
-    QString text(int record, int field) const override {
-        const QStringList& row = rows_.at(record);
-        return field < row.size() ? row[field] : QString();
-    }
-    long double number(int record, int field) const override {
-        return textNumber(text(record, field), path_, record, fields_.at(field).name);
-    }
-
-private:
-    QString path_;
-    QList<SourceField> fields_;
-    QList<QStringList> rows_;
-};
-
-} // namespace
-
 CsvLayout detectCsvLayout(const QByteArray& bytes) {
     CsvLayout layout;
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         layout.utf8 = true;
     } else {
-        QStringDecoder utf8(QStringDecoder::Utf8);
-        const QString probe = utf8(bytes);
-        (void)probe;
-        layout.utf8 = !utf8.hasError();
+        // Multi-byte sequences against bytes that start or continue none.
+        qint64 sequences = 0, invalid = 0;
+        const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
+        const qsizetype n = bytes.size();
+        for (qsizetype i = 0; i < n;) {
+            const uchar b = p[i];
+            int more = 0;
+            if (b < 0x80) {
+                ++i;
+                continue;
+            }
+            if (b >= 0xC2 && b <= 0xDF)
+                more = 1;
+            else if (b >= 0xE0 && b <= 0xEF)
+                more = 2;
+            else if (b >= 0xF0 && b <= 0xF4)
+                more = 3;
+            bool ok = more > 0;
+            for (int k = 1; ok && k <= more; ++k)
+                ok = i + k < n && (p[i + k] & 0xC0) == 0x80;
+            if (ok) {
+                ++sequences;
+                i += more + 1;
+            } else {
+                ++invalid;
+                ++i;
+            }
+        }
+        layout.utf8 = sequences > invalid;
+        if (invalid == 0)
+            layout.utf8 = true; // plain ASCII, or clean UTF-8
     }
     // The separator that occurs most often in the heading line, outside quotes; ';' wins a tie,
     // then the tab (a price column may hold decimal commas).

@@ -146,6 +146,8 @@ FileReplacement::FileReplacement(const QString& path, std::initializer_list<File
 FileReplacement::~FileReplacement() { discard(); }
 
 void FileReplacement::commit() {
+    if (FileGroup* group = FileGroup::holding(QFile::decodeName(file_)))
+        group->keepOld(QFile::decodeName(file_));
     if (::rename(tmp_.constData(), file_.constData()) != 0) {
         const int err = errno;
         discard();
@@ -198,6 +200,189 @@ void replaceTableAndIndex(const QString& tablePath, std::initializer_list<FilePa
         throw;
     }
     newTable.syncFolder();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Groups
+
+namespace {
+thread_local FileGroup* innermost = nullptr;
+
+QString folderOf(const QString& path) {
+    const QFileInfo info(realTarget(path));
+    const QString canonical = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return canonical.isEmpty() ? info.absolutePath() : canonical;
+}
+
+QString canonicalDir(const QString& dir) {
+    const QString canonical = QFileInfo(dir).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(dir).absoluteFilePath() : canonical;
+}
+
+// A plain name of a file in the folder: no separator, not "." or "..".
+bool plainName(const QString& name) {
+    return !name.isEmpty() && !name.contains(u'/') && !name.contains(QChar(0)) && name != u"." && name != u"..";
+}
+} // namespace
+
+bool syncFolder(const QString& dir) {
+    const QByteArray d = QFile::encodeName(dir);
+    const int dfd = ::open(d.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const bool ok = dfd >= 0 && ::fsync(dfd) == 0;
+    const int err = errno;
+    if (dfd >= 0)
+        ::close(dfd);
+    errno = err; // the caller's message names the reason
+    return ok;
+}
+
+FileGroup::FileGroup(const QString& dir) : dir_(canonicalDir(dir)), outer_(innermost) { innermost = this; }
+
+FileGroup::~FileGroup() {
+    innermost = outer_;
+    if (!done_)
+        rollBack();
+}
+
+FileGroup* FileGroup::holding(const QString& target) {
+    if (!innermost)
+        return nullptr;
+    const QString folder = folderOf(target);
+    for (FileGroup* g = innermost; g; g = g->outer_)
+        if (g->dir_ == folder)
+            return g;
+    return nullptr;
+}
+
+void FileGroup::keepOld(const QString& target) {
+    const QString name = QFileInfo(target).fileName();
+    for (const Kept& k : kept_)
+        if (k.target == name)
+            return;
+    Kept k{QString(), name};
+    const QByteArray from = QFile::encodeName(QDir(dir_).filePath(name));
+    struct stat st {};
+    if (::lstat(from.constData(), &st) == 0) {
+        const QString backup = temporaryPathFor(QDir(dir_).filePath(name));
+        const QByteArray to = QFile::encodeName(backup);
+        if (::link(from.constData(), to.constData()) != 0) {
+            // No hard links here (a FAT stick): a copy, synced.
+            QFile::remove(backup);
+            if (!QFile::copy(QFile::decodeName(from), backup))
+                throw FileError(QStringLiteral("Не удалось сохранить прежний файл %1").arg(nativePath(target)));
+            const int fd = ::open(to.constData(), O_RDONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                ::fsync(fd);
+                ::close(fd);
+            }
+        }
+        k.backup = QFileInfo(backup).fileName();
+    }
+    kept_.append(k);
+    try {
+        writeRecord();
+    } catch (...) {
+        if (!k.backup.isEmpty())
+            QFile::remove(QDir(dir_).filePath(k.backup));
+        kept_.removeLast();
+        throw;
+    }
+}
+
+void FileGroup::writeRecord() {
+    QByteArray record = "torgal-group 1\n";
+    for (const Kept& k : kept_)
+        record += k.backup.toUtf8() + '\t' + k.target.toUtf8() + '\n';
+    // The record itself is replaced at once, outside the group.
+    FileGroup* const self = innermost;
+    innermost = nullptr;
+    try {
+        replaceFile(QDir(dir_).filePath(kRecordName), record, FileKind::Other);
+    } catch (...) {
+        innermost = self;
+        throw;
+    }
+    innermost = self;
+}
+
+void FileGroup::commit() {
+    done_ = true;
+    if (kept_.isEmpty())
+        return;
+    const QString recordPath = QDir(dir_).filePath(kRecordName);
+    if (!QFile::remove(recordPath) && QFileInfo::exists(recordPath)) {
+        done_ = false;
+        throw FileError(QStringLiteral("Не удалось удалить файл %1").arg(nativePath(recordPath)));
+    }
+    syncFolder(dir_);
+    for (const Kept& k : kept_)
+        if (!k.backup.isEmpty())
+            QFile::remove(QDir(dir_).filePath(k.backup));
+    kept_.clear();
+}
+
+void FileGroup::rollBack() noexcept {
+    done_ = true;
+    if (kept_.isEmpty())
+        return;
+    try {
+        completePendingCommit(dir_);
+    } catch (const Error& e) {
+        qWarning("%s", qPrintable(e.text()));
+    }
+    kept_.clear();
+}
+
+bool completePendingCommit(const QString& dir) {
+    const QString recordPath = QDir(dir).filePath(FileGroup::kRecordName);
+    QFile file(recordPath);
+    if (!file.exists())
+        return false;
+    QByteArray text;
+    if (file.open(QIODevice::ReadOnly))
+        text = file.read(1 << 20);
+    file.close();
+    QList<std::pair<QString, QString>> kept;
+    QList<QByteArray> lines = text.split('\n');
+    bool ours = !lines.isEmpty() && lines.takeFirst() == "torgal-group 1" && text.endsWith('\n');
+    for (const QByteArray& line : lines) {
+        if (!ours || line.isEmpty())
+            continue;
+        const QList<QByteArray> names = line.split('\t');
+        const QString backup = names.size() == 2 ? QString::fromUtf8(names[0]) : QString();
+        const QString target = names.size() == 2 ? QString::fromUtf8(names[1]) : QString();
+        // Only our own temporary names beside their targets: ".<target>.<random>.tmp".
+        ours = names.size() == 2 && plainName(target) &&
+               (backup.isEmpty() ||
+                (plainName(backup) && backup.startsWith(u'.' + target + u'.') && backup.endsWith(u".tmp")));
+        kept.append({backup, target});
+    }
+    if (!ours) {
+        qWarning("Запись о незавершённой записи таблиц %s повреждена и удаляется", qPrintable(nativePath(recordPath)));
+    } else {
+        const QDir folder(dir);
+        // Latest first, so a target kept twice ends with its oldest contents.
+        for (auto it = kept.crbegin(); it != kept.crend(); ++it) {
+            const QByteArray target = QFile::encodeName(folder.filePath(it->second));
+            if (it->first.isEmpty()) {
+                if (::unlink(target.constData()) != 0 && errno != ENOENT)
+                    throw FileError(QStringLiteral("Не удалось удалить незавершённый файл %1: %2")
+                                        .arg(nativePath(folder.filePath(it->second)), systemErrorText(errno)));
+                continue;
+            }
+            const QByteArray backup = QFile::encodeName(folder.filePath(it->first));
+            if (::access(backup.constData(), F_OK) != 0)
+                continue; // put back before a kill during an earlier recovery
+            if (::rename(backup.constData(), target.constData()) != 0)
+                throw FileError(QStringLiteral("Не удалось вернуть прежний файл %1: %2")
+                                    .arg(nativePath(folder.filePath(it->second)), systemErrorText(errno)));
+        }
+        syncFolder(dir);
+    }
+    if (!QFile::remove(recordPath) && QFileInfo::exists(recordPath))
+        throw FileError(QStringLiteral("Не удалось удалить файл %1").arg(nativePath(recordPath)));
+    syncFolder(dir);
+    return true;
 }
 
 } // namespace torgal

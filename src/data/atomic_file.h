@@ -13,8 +13,10 @@
 // order documented there.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
+#include <QList>
 #include <cstddef>
 #include <initializer_list>
 
@@ -51,6 +53,8 @@ public:
 
     void commit();
     void syncFolder() const;
+    QString temporaryPath() const { return QFile::decodeName(tmp_); }
+    QString targetPath() const { return QFile::decodeName(file_); }
 
 private:
     [[noreturn]] void fail(int err) const;
@@ -78,5 +82,56 @@ void replaceFile(const QString& path, const QByteArray& contents, FileKind kind 
 // fails, the index that no longer matches its table is removed, and the error names the file.
 void replaceTableAndIndex(const QString& tablePath, std::initializer_list<FilePart> tableParts,
                           const QString& indexPath, const QByteArray& index);
+
+// Several files of one folder replaced as one (the catalogue, its index and the stock sheet of an
+// import; the tables of a new day; the tables restored from the archive). While a group is alive
+// on this thread, each replacement above of a file in its folder first keeps the old file under a
+// temporary name (a hard link, or a copy where the file system has none) and names the pair in
+// the group's record ".torgal.commit" (itself replaced safely and synced before the rename);
+// then the file is replaced as usual, so whatever reads it afterwards, within the group too, sees
+// the new contents. commit() removes the record (this is the moment the new files become the
+// base's) and then the kept old files. A group dropped without a commit puts every old file back
+// and removes the files it made; so does completePendingCommit() at the next opening of the base
+// when a kill left the record. Either way the folder holds all old files or all new ones.
+class FileGroup {
+public:
+    static inline const QString kRecordName = QStringLiteral(".torgal.commit");
+
+    explicit FileGroup(const QString& dir);
+    ~FileGroup(); // without a commit: the old files come back
+    FileGroup(const FileGroup&) = delete;
+    FileGroup& operator=(const FileGroup&) = delete;
+
+    void commit();
+
+    // The group on this thread whose folder holds `target`, or null.
+    static FileGroup* holding(const QString& target);
+    // Called right before `target` (a real path in the folder) is replaced or made: keeps the old
+    // file and records it, once per target. Throws FileError when that fails.
+    void keepOld(const QString& target);
+
+private:
+    struct Kept {
+        QString backup; // file name of the kept old file; empty when the target did not exist
+        QString target;
+    };
+    void writeRecord();
+    void rollBack() noexcept;
+
+    QString dir_;
+    FileGroup* outer_ = nullptr;
+    QList<Kept> kept_;
+    bool done_ = false;
+};
+
+// Puts back the old files of a group that a kill interrupted (the record ".torgal.commit" in
+// `dir`), removes the files it had made and the record. Call it with the base locked, before the
+// leftovers are removed and before any table is read. A record that is not ours (damaged, or
+// naming files outside the folder) is removed without touching anything else. Returns true when
+// a record was found. FileError when an old file cannot be put back (the record then stays).
+bool completePendingCommit(const QString& dir);
+
+// Syncs a folder to disk after files were made, renamed or removed in it; false when it failed.
+bool syncFolder(const QString& dir);
 
 } // namespace torgal

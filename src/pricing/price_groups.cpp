@@ -2,7 +2,9 @@
 
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
+#include "data/errors.h"
 
+#include <QDir>
 #include <QSet>
 
 #include <algorithm>
@@ -31,6 +33,13 @@ void LoadComposition(const QString& baseDir, StringGrid& grid) {
     DbfTable table;
     table.open(baseDir, tables::kPriceGroups);
     const int fieldCount = table.fieldCount();
+    // Group and product names are texts: a table of other fields (made by another program) would
+    // come back with changed values when the window closes and rewrites it, so it is refused.
+    for (const FieldDef& d : table.fieldDefs())
+        if (d.type != FieldType::Character)
+            throw TableError(QStringLiteral("Таблица групп прайс-листа %1 не подходит: поле %2 не текстовое "
+                                            "(в ней должны быть только текстовые поля grup0, grup2 …)")
+                                 .arg(QDir::toNativeSeparators(table.path()), d.name));
     // Every record first, so a broken record leaves the grid as it was.
     QList<QStringList> rows;
     rows.reserve(table.recordCount() + 1);

@@ -24,7 +24,8 @@ QString groupFieldName(int index);
 // is missing): one column per field, one row per record in physical order, and one extra row at
 // the end whose first cell is "Новая группа". In a new table that row names the first group; in
 // an existing one it is a stray row that the clean-up at showing removes again. TableError when
-// the table cannot be read (the table is left as it is).
+// the table cannot be read, or holds a field that is not a character field (made by another
+// program: rewriting it from texts would change its values); the table is left as it is.
 void LoadComposition(const QString& baseDir, StringGrid& grid);
 
 // Writes the grid back: trailing rows empty in every column are dropped (row 0 stays), the table

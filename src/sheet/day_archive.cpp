@@ -33,13 +33,10 @@ QString toNative(const QString& path) { return QDir::toNativeSeparators(path); }
     throw FileError(QStringLiteral("Не удалось сохранить день в архив «%1»: %2").arg(toNative(folder), why));
 }
 
-void syncFolder(const QString& dir) {
-    const int fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int err = fd < 0 ? errno : (::fsync(fd) != 0 ? errno : 0);
-    if (fd >= 0)
-        ::close(fd);
-    if (err != 0)
-        throw FileError(QStringLiteral("Не удалось записать папку «%1»: %2").arg(toNative(dir), systemErrorText(err)));
+void syncFolderOrFail(const QString& dir) {
+    if (!syncFolder(dir))
+        throw FileError(
+            QStringLiteral("Не удалось записать папку «%1»: %2").arg(toNative(dir), systemErrorText(errno)));
 }
 
 QByteArray readWhole(const QString& path) {
@@ -185,10 +182,10 @@ QString ArchiveDay(const QString& baseDir, const DaySummary& summary, const Repo
             replaceFile(QDir(part).filePath(file), readWhole(source));
         }
         replaceFile(QDir(part).filePath(kSummary), summaryText(summary));
-        syncFolder(part);
+        syncFolderOrFail(part);
         if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
             throw FileError(systemErrorText(errno));
-        syncFolder(dir);
+        syncFolderOrFail(dir);
     } catch (const Error& e) {
         QDir(part).removeRecursively();
         failArchive(target, e.text());
@@ -265,6 +262,8 @@ QList<ArchivedDay> ListDays(const QString& dir) {
 }
 
 void RestoreDayFiles(const QString& folder, const QString& baseDir) {
+    // The day's tables and its cash keys come back as one: a kill leaves the base as it was.
+    FileGroup group(baseDir);
     for (const QString& file : copiedFiles()) {
         if (file == kIni)
             continue;
@@ -275,8 +274,10 @@ void RestoreDayFiles(const QString& folder, const QString& baseDir) {
     }
 
     const QString archivedIni = QDir(folder).filePath(kIni);
-    if (!QFileInfo(archivedIni).isFile())
+    if (!QFileInfo(archivedIni).isFile()) {
+        group.commit();
         return;
+    }
     const IniFile from(archivedIni);
     const IniFile to(findFileNoCase(baseDir, kIni));
     IniFile::Batch batch = to.batch();
@@ -290,6 +291,7 @@ void RestoreDayFiles(const QString& folder, const QString& baseDir) {
     }
     if (!batch.isEmpty())
         batch.commit();
+    group.commit();
 }
 
 } // namespace torgal::archive

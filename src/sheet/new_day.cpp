@@ -1,6 +1,11 @@
 #include "sheet/new_day.h"
 
+#include "data/atomic_file.h"
 #include "data/errors.h"
+
+#include <QFileInfo>
+
+#include <optional>
 
 namespace torgal {
 
@@ -27,6 +32,15 @@ void RollOverDay(const NewDayContext& day) {
     if (day.sheet.grid)
         RollSheetGrid(*day.sheet.grid);
 
+    // Everything the rollover writes in the base (the cash keys, the debt notebook, the paid-out
+    // list and the rolled sheet) reaches the disk as one: a kill leaves the closing day or the
+    // new one, never a mix of the two.
+    std::optional<FileGroup> group;
+    if (day.paidOut && day.paidOut->isOpen())
+        group.emplace(QFileInfo(day.paidOut->path()).absolutePath());
+    else if (day.sheet.table && day.sheet.table->isOpen())
+        group.emplace(QFileInfo(day.sheet.table->path()).absolutePath());
+
     if (day.rollCash)
         day.rollCash();
 
@@ -47,6 +61,10 @@ void RollOverDay(const NewDayContext& day) {
         }
     }
     day.sheet.refreshTotals();
+    if (day.sheet.grid && day.sheet.table && day.sheet.table->isOpen())
+        SaveSheet(*day.sheet.table, *day.sheet.grid);
+    if (group)
+        group->commit();
 }
 
 bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day) {

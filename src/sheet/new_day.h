@@ -13,8 +13,10 @@
 //     3.-5. the cash report's rollover (its [Cash] keys, the debt notebook on disk and in the cash
 //        window), which the cash part passes in;
 //     6. the paid-out list spr2.DBF (the main window's open table) loses every record;
-//     7. the sheet is flagged modified, every row recounted and the totals recounted.
-//   The sheet is not saved here; the autosave or the closing writes it.
+//     7. the sheet is flagged modified, every row recounted and the totals recounted;
+//     8. when the link names the sheet's table, the rolled sheet is saved with the steps above:
+//        everything the rollover writes in the base reaches the disk as one (FileGroup), so a
+//        kill leaves the closing day or the new one, never the new cash with the old sheet.
 //
 // A failing step (a file that cannot be written) raises its error and ends the rollover there;
 // the steps before it have taken effect, as with every other command of the program.
@@ -54,7 +56,7 @@ QString newDayQuestion();
 // The sheet grid's rollover (step 2 above), on every product row.
 void RollSheetGrid(StringGrid& grid);
 
-// Steps 1..7 above. Throws FileError / TableError when a file cannot be written.
+// Steps 1..8 above. Throws FileError / TableError when a file cannot be written.
 void RollOverDay(const NewDayContext& day);
 
 // The command: asks newDayQuestion(); on OK archives the closing day (NewDayContext::archive),

@@ -10,6 +10,9 @@ namespace torgal::csv {
 
 QString text(const QString& value) {
     QString quoted = value;
+    static const QString kFormulaStarts = QStringLiteral("=+-@\t\r");
+    if (!value.isEmpty() && kFormulaStarts.contains(value[0]) && value != QLatin1String("-"))
+        quoted.prepend(QLatin1Char('\''));
     quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }

@@ -21,7 +21,9 @@ namespace torgal::csv {
 // One field: a text that reads as a number (as the program writes numbers) stands bare, any
 // other text is quoted.
 QString field(const QString& text);
-// A field always quoted.
+// A field always quoted. A text a spreadsheet would take for a formula (starting with '=', '+',
+// '-' or '@', or with a tab or a carriage return, which some programs skip before a formula) gets
+// a leading "'", which spreadsheets show as text; a lone "-" (the totals row's mark) is no formula.
 QString text(const QString& text);
 // A line of fields already made with field() / text().
 QString line(const QStringList& fields);

@@ -33,6 +33,8 @@ inline constexpr int Count = sheet::kColumnCount;
 
 struct SheetLink {
     StringGrid* grid = nullptr;
+    // The sheet's table (1.DBF), for a save that must go together with the catalogue's.
+    DbfTable* table = nullptr;
     // Recount of one product row and of the five totals (they may throw ConversionError).
     std::function<void(int row)> recountRow;
     std::function<void()> recountTotals;

@@ -134,7 +134,7 @@ void readSheetReport(QIODevice& in, TReportRead1& report, const QString& name) {
     const double count = r.number(0);
     // The row count includes the heading row; anything but a whole number of rows that the
     // file can hold is not a report file of ours.
-    if (!std::isfinite(count) || count < 1 || count > 10'000'000)
+    if (!std::isfinite(count) || count < 1 || count > kMaxSheetRows)
         brokenFile(name, QStringLiteral("неверное число строк"));
     const int rows = static_cast<int>(fmt::roundHalfEven(count));
     // Checked before anything is read further, so a damaged count never makes a huge snapshot.

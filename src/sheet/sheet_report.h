@@ -51,6 +51,9 @@ inline constexpr int kRecordSize = 171;
 inline constexpr int kTextSize = 50;
 inline constexpr int kNumbers = 15;
 inline constexpr int kNumbersAt = 51;
+// The most rows a sheet report file may hold (heading row included): far beyond any sheet's, and
+// small enough that a damaged count never makes a long read.
+inline constexpr int kMaxSheetRows = 1000000;
 } // namespace sheetreport
 
 // The report file of the live sheet. A product cell (columns 1 .. 14) that is not a number

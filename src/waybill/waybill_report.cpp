@@ -27,6 +27,9 @@ struct WrpField {
 constexpr std::array<WrpField, 5> kFields = {{{0, 10}, {11, 50}, {62, 10}, {73, 12}, {86, 12}}};
 constexpr int kRecordSize = 99;
 constexpr int kHeaderRecords = 8;
+// The most lines a waybill file may hold (heading row included): far beyond any waybill's, and
+// small enough that a damaged count never makes a long read.
+constexpr qint64 kMaxWaybillRows = 100000;
 
 // Snapshot limits of the header texts.
 constexpr int kPartyMax = 50;
@@ -149,10 +152,18 @@ void OpenReport(QIODevice& device, const QString& name, WaybillReport& report) {
         if (i == 0) {
             const QString count = reader.field(0);
             const bool ok = fmt::tryToInteger(count, rows);
-            if (!ok || rows < 1 || rows > std::numeric_limits<int>::max())
-                throw FileError(
-                    QStringLiteral("Файл отчета \"%1\" поврежден: число строк \"%2\" не является целым числом от 1")
-                        .arg(name, count));
+            if (!ok || rows < 1 || rows > kMaxWaybillRows)
+                throw FileError(QStringLiteral("Файл отчета \"%1\" поврежден: число строк \"%2\" не является целым "
+                                               "числом от 1 до %3")
+                                    .arg(name, count)
+                                    .arg(kMaxWaybillRows));
+            // Checked before the lines are read: a count the file cannot hold is refused at once.
+            const qint64 needed = (kHeaderRecords - 1 + rows - 1) * qint64(kRecordSize);
+            if (!device.isSequential() && device.size() - device.pos() < needed)
+                throw FileError(QStringLiteral("Файл отчета \"%1\" обрезан: в нем %2 записей накладной из %3")
+                                    .arg(name)
+                                    .arg(1 + (device.size() - device.pos()) / kRecordSize)
+                                    .arg(kHeaderRecords + rows - 1));
         }
         header[std::size_t(i)] = reader.field(1);
     }

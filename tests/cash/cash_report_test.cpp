@@ -8,6 +8,7 @@
 #include "support/temp_home.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -418,6 +419,56 @@ TEST(CashHtml, InsertedTextsAreEscapedAndTheFileIsWindows1251) {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), bytes);
+}
+
+} // namespace
+
+namespace {
+
+// Huge files: the fixed records and the file's size are looked at first, and only the records the
+// counts ask for are read, so a 2 GB file costs no more than its header.
+TEST(CashReportFile, HugeFilesAnswerAtOnceAndBytesAfterTheLastRecordAreIgnored) {
+    TempHome home;
+    const Day day;
+    const QByteArray good = CashReportBytes(day.report(), true);
+    QByteArray hugeCount = good;
+    hugeCount[51] = 10;
+    hugeCount.replace(52, 10, "2000000000");
+    const struct {
+        const char* what;
+        QByteArray start;
+        bool accepted;
+    } cases[] = {
+        {"2 GB of zeros", QByteArray(), false},
+        {"a row count the file could hold but no day has", hugeCount, false},
+        {"a report followed by 2 GB of other bytes", good, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = home.file("huge.crp");
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(c.start);
+            ASSERT_TRUE(f.resize(qint64(2) * 1024 * 1024 * 1024)); // sparse: no disk used
+        }
+        QElapsedTimer clock;
+        clock.start();
+        TReadReportCash r = day.report();
+        r.date = "до";
+        try {
+            OpenReport(path, r);
+            EXPECT_TRUE(c.accepted) << "accepted";
+            EXPECT_EQ(r.date, "13.12.2026");
+            EXPECT_EQ(r.paidOut.cell(paidcol::Note, 1), "аренда");
+        } catch (const FileError& e) {
+            EXPECT_FALSE(c.accepted) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(path)) << e.text().toStdString();
+            EXPECT_EQ(r.date, "до");
+        }
+        EXPECT_LT(clock.elapsed(), 500);
+        QFile::remove(path);
+    }
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-// Catalogue import: the three kinds of source (dBase through the table layer, Paradox through
-// pxlib, CSV price lists), the mapping into the working copy, codes, the price-error rule, the
-// emptied stock sheet, and sources that cannot be opened.
+// Catalogue import: the three kinds of source (dBase through the table layer, Paradox through our
+// own reader, CSV price lists), the mapping into the working copy, codes, the price-error rule,
+// the emptied stock sheet, and sources that cannot be opened.
 
 #include "catalogue/catalogue_import.h"
 #include "catalogue/import_source.h"
@@ -158,6 +158,10 @@ TEST(ImportSource, CsvLayoutIsDetected) {
         {"name;price,old\n", u';', true}, // a tie goes to ';'
         {"name\n", u';', true},           // one column
         {"\xEF\xBB\xBFname;price\n", u';', true},
+        // The whole file decides: Cyrillic UTF-8 with one damaged byte stays UTF-8 ...
+        {"Наименование;Цена\r\nЧай\xFF;1,5\r\nКвас;2\r\n", u';', true},
+        // ... and Windows-1251 whose pair of letters happens to be a UTF-8 sequence stays 1251.
+        {"\xD5\xEB\xE5\xE1;\xD6\xE5\xED\xE0\r\n\xD0\xB0\xEA\xE2\xE0\xF1;1\r\n", u';', false},
     };
     for (const auto& c : cases) {
         const CsvLayout l = detectCsvLayout(QByteArray(c.bytes));
@@ -172,18 +176,50 @@ TEST(ImportSource, CsvWithQuotedFieldsAndLineBreaksInsideQuotes) {
                                           "name,price,note\r\n"
                                           "\"Tea \"\"Gold\"\"\",1.25,\"two\nlines\"\r\n"
                                           "\r\n"
-                                          "Milk,\"2,5\"\r\n"
+                                          "Milk,\"2,5\",\r\n"
                                           "Bread,x,\r\n");
     const auto s = openImportSource(home.file("list.csv"));
     EXPECT_EQ(fieldNames(*s), (QStringList{"name", "price", "note"}));
     EXPECT_EQ(priceFields(*s), fieldNames(*s)) << "every column of a list may hold the price";
     ASSERT_EQ(s->recordCount(), 3) << "the empty line is no record";
     EXPECT_EQ(s->text(0, 0), "Tea \"Gold\"");
-    EXPECT_EQ(s->text(0, 2), "two\nlines");
+    EXPECT_EQ(s->text(0, 2), "two lines") << "a line break inside a name is a space";
     EXPECT_EQ(double(s->number(0, 1)), 1.25);
     EXPECT_EQ(double(s->number(1, 1)), 2.5) << "decimal comma";
-    EXPECT_EQ(s->text(1, 2), "") << "a short line has empty fields";
+    EXPECT_EQ(s->text(1, 2), "");
     EXPECT_THROW(s->number(2, 1), ConversionError);
+}
+
+TEST(ImportSource, CsvRowsOfAnotherWidthAreRefusedWithTheirLine) {
+    test::TempHome home;
+    const struct {
+        QByteArray bytes;
+        const char* says;
+    } cases[] = {
+        {"name,price\r\nTea,38\r\nBread,38,50\r\n", "в строке 3 полей 3, а в заголовке 2"},
+        {"name;price\n\"two\nlines\";1\nMilk\n", "в строке 4 полей 1, а в заголовке 2"},
+        {cp1251::encode(u"Товар;Цена\r\nХлеб\r\n"), "в строке 2 полей 1, а в заголовке 2"},
+    };
+    for (const auto& c : cases) {
+        test::writeAll(home.file("list.csv"), c.bytes);
+        try {
+            openImportSource(home.file("list.csv"));
+            ADD_FAILURE() << c.bytes.toStdString() << " opened";
+        } catch (const FileError& e) {
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.says))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(home.file("list.csv"))) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains("кодировка")) << e.text().toStdString();
+        }
+    }
+}
+
+TEST(ImportSource, CsvNulAndLineBreaksInsideANameBecomeSpaces) {
+    test::TempHome home;
+    test::writeAll(home.file("list.csv"), QByteArray("name;price\r\n\"a\r\nb\rc\0d\";1\r\n", 26));
+    const auto s = openImportSource(home.file("list.csv"));
+    ASSERT_EQ(s->recordCount(), 1);
+    EXPECT_EQ(s->text(0, 0), "a b c d");
+    EXPECT_EQ(s->where(0), "строка 2");
 }
 
 TEST(ImportSource, SourcesThatCannotBeOpenedNameTheFile) {

@@ -5,10 +5,16 @@
 
 #include "fuzz_support.h"
 
+#include "cash/cash_report.h"
 #include "data/base_tables.h"
+#include "data/codec.h"
 #include "data/dbf_table.h"
 #include "data/mdx_index.h"
+#include "sheet/sheet_report.h"
+#include "support/paradox_builder.h"
+#include "waybill/waybill_report.h"
 
+#include <QBuffer>
 #include <QDate>
 #include <QDir>
 
@@ -110,5 +116,53 @@ int main(int argc, char** argv) {
          QByteArray("[\xCE\xEF\xF6\xE8\xE8]\r\n\xCA\xEB\xFE\xF7=\xE7\xED\xE0\xF7\xE5\xED\xE8\xE5\r\n"));
     seed("ini_file", "mixed", "; comment\nK=before any section\n[a]\nb = \"quoted\"\n[A]\nB=second\n[S]\nk=-1\nK=3\n");
     seed("ini_file", "odd", "[A\r\n=x\r\nB\r\n[S]]\r\nK==\r\n[]\r\nK=9");
+
+    // The report files, the reader chosen by the first byte (0 .mrp, 1 .crp, 2 .wrp).
+    StringGrid sheetGrid(15, 3, 1, 1);
+    sheetGrid.setRowTexts(1, {QStringLiteral("Хлеб"), "5", "127,50", "25,50", "2", "51,00", "0", "0,00", "1", "25,50",
+                              "6", "153,00", "1", "0", "0"});
+    sheetGrid.setRowTexts(2, {QStringLiteral("Молоко"), "1", "60,00", "60,00", "0", "0,00", "0", "0,00", "0", "0,00",
+                              "1", "60,00", "2", "0", "0"});
+    const SheetReportHeader header{QStringLiteral("13.12.2026"), QStringLiteral("Воскресенье"), QStringLiteral("База"),
+                                   QStringLiteral("Иванова")};
+    const SheetTotals totals{"187,50", "51,00", "25,50", "213,00", "0,00"};
+    seed("report_files", "sheet", '\0' + sheetReportBytes(header, sheetGrid, totals));
+    TReadReportCash cash;
+    cash.date = QStringLiteral("13.12.2026");
+    cash.variant = true;
+    cash.paidOut.setRowCount(2);
+    cash.paidOut.setCell(0, 1, QStringLiteral("100,00"));
+    cash.paidOut.setCell(1, 1, QStringLiteral("аренда"));
+    cash.debts.setRowCount(2);
+    cash.debts.setRowTexts(1, {"40,00", "30,00", "10,00", "10,00", QStringLiteral("Иванов"), "01.12.2026", "", ""});
+    seed("report_files", "cash", '\1' + CashReportBytes(cash, true));
+    StringGrid lines(5, 3, 1, 1);
+    lines.setRowTexts(1, {"1", QStringLiteral("Хлеб"), "2", "25,50", "51,00"});
+    lines.setRowTexts(2, {"2", QStringLiteral("Молоко"), "1", "60,00", "60,00"});
+    WaybillPageValues page;
+    page.sender = QStringLiteral("ООО \"Ромашка\"");
+    page.title = QStringLiteral("Приходная накладная №");
+    page.number = "7";
+    page.total = "111,00";
+    page.date = "13.12.2026";
+    page.lines = &lines;
+    QBuffer wrp;
+    wrp.open(QIODevice::WriteOnly);
+    SaveReport(wrp, QStringLiteral("seed.wrp"), page);
+    seed("report_files", "waybill", '\2' + wrp.data());
+
+    // The import's sources, chosen by the first byte (0 CSV, 1 Paradox).
+    seed("import_sources", "csv-utf8",
+         QByteArray(1, '\0') + "Наименование;Цена;Ед\r\n\"Конфеты; \"\"Мишка\"\"\";120,5;кг\r\nЧай;45.00;пачка\r\n");
+    seed("import_sources", "csv-1251", '\0' + cp1251::encode(u"Товар,Цена\r\n\"Хлеб\r\nржаной\",38\r\nКвас,50\r\n"));
+    seed("import_sources", "paradox",
+         '\1' + test::paradoxBytes({{"Имя", pxfAlpha, 20},
+                                    {"Цена", pxfNumber, 8},
+                                    {"Кол", pxfLong, 4},
+                                    {"Дата", pxfDate, 4},
+                                    {"Точно", pxfBCD, 2}},
+                                   {{QStringLiteral("Квас"), 38.5, 3, QDate(2026, 3, 1), QStringLiteral("-12.50")},
+                                    {QStringLiteral("Чай"), QVariant(), QVariant(), QVariant(), QVariant()}},
+                                   1));
     return 0;
 }

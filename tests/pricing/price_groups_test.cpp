@@ -9,6 +9,8 @@
 #include "support/dbf_builder.h"
 #include "support/temp_home.h"
 
+#include <QDate>
+#include <QDir>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -121,6 +123,31 @@ TEST(PriceComposition, ABrokenTableIsReportedAndLeftAlone) {
     StringGrid grid;
     EXPECT_THROW(LoadComposition(home.path(), grid), TableError);
     EXPECT_EQ(test::readAll(path), QByteArray("\x03\x7e\x01\x01garbage", 12));
+}
+
+// Made by another program with a number and a date among the groups: rewriting it from texts at
+// close would change those values, so it is refused before anything is loaded.
+TEST(PriceComposition, ATableWithFieldsThatAreNotTextsIsRefusedAndLeftAlone) {
+    test::TempHome home;
+    DbfTable::create(home.path(), "spr9.dbf",
+                     {fields::text("grup0", 30), fields::floating("grup2"), fields::date("grup3")});
+    {
+        DbfTable t;
+        t.open(home.path(), "spr9.dbf");
+        t.append({QString("Напитки"), 12.5, QDate(2026, 3, 1)});
+        t.close();
+    }
+    const QString path = DbfTable::resolve(home.path(), "spr9.dbf");
+    const QByteArray before = test::readAll(path);
+    StringGrid grid;
+    try {
+        LoadComposition(home.path(), grid);
+        ADD_FAILURE() << "loaded";
+    } catch (const TableError& e) {
+        EXPECT_TRUE(e.text().contains("grup2")) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(path))) << e.text().toStdString();
+    }
+    EXPECT_EQ(test::readAll(path), before);
 }
 
 TEST(PriceComposition, CleanUpRetestsTheRowThatMovedUp) {

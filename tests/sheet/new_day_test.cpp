@@ -9,6 +9,7 @@
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/ini_file.h"
+#include "data/progress.h"
 #include "data/settings.h"
 #include "sheet/sheet_table.h"
 #include "support/mock_clock.h"
@@ -155,6 +156,48 @@ TEST_F(NewDayTest, CashKeysCarryTheEndOfDayCountsWhenTheBaseFileExists) {
     EXPECT_EQ(ini.readString("Cash", "SumLast"), "180,00") << "the opening total as it was shown";
     // The rolled debt grid of the window just made.
     EXPECT_EQ(liveDebts.cell(debtcol::Flag, 2), "1");
+}
+
+// Everything the rollover writes in the base goes to disk as one: a step that fails leaves every
+// file as it was, and a rollover that ends has stored the rolled sheet with the rest.
+TEST_F(NewDayTest, TheRolloverReachesTheDiskAsOne) {
+    baseIni().writeString("Cash", "SumLast", "0,00");
+    DbfTable sheetTable;
+    sheetTable.open(baseDir(), tables::kSheet);
+    SaveSheet(sheetTable, sheet);
+    const QStringList files = {DbfTable::resolve(baseDir(), tables::kSheet),
+                               DbfTable::resolve(baseDir(), tables::kPaidOut),
+                               DbfTable::resolve(baseDir(), tables::kDebts), loc.baseIni()};
+    QList<QByteArray> before;
+    for (const QString& f : files)
+        before << test::readAll(f);
+
+    NewDayContext failing = context();
+    failing.sheet.table = &sheetTable;
+    failing.rollCash = [roll = failing.rollCash] {
+        roll(); // the cash keys and the notebook are written, then the disk gives out
+        throw FileError("на диске нет места");
+    };
+    EXPECT_THROW(RollOverDay(failing), FileError);
+    for (int i = 0; i < files.size(); ++i)
+        EXPECT_EQ(test::readAll(files[i]), before[i]) << files[i].toStdString();
+    EXPECT_EQ(QDir(baseDir()).entryList(QDir::Hidden | QDir::Files).filter(".tmp"), QStringList());
+
+    sheet.setRowTexts(1, kRowA);
+    sheet.setRowTexts(2, kRowB);
+    NewDayContext day = context();
+    day.sheet.table = &sheetTable;
+    RollOverDay(day);
+    EXPECT_EQ(baseIni().readString("Cash", "SumLast"), "180,00");
+    DbfTable stored, spr;
+    stored.open(baseDir(), tables::kSheet);
+    spr.open(baseDir(), tables::kCatalogue);
+    StringGrid back;
+    NullProgress gauge;
+    LoadSheet(stored, spr, back, gauge);
+    EXPECT_EQ(back.cell(sheetcol::OpeningQty, 1), sheet.cell(sheetcol::RemainderQty, 1))
+        << "the rolled sheet is stored";
+    EXPECT_EQ(back.cell(sheetcol::IncomingQty, 1), "0");
 }
 
 TEST_F(NewDayTest, BaseWithoutItsFileStillRollsSheetDebtsAndPaidOutList) {

@@ -28,7 +28,17 @@ TEST(Csv, NumbersStandBareAndEveryOtherTextIsQuoted) {
         {"-", "\"-\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
         {"a;b", "\"a;b\""},
-        {"=1+2", "\"=1+2\""},
+        // Texts a spreadsheet would run as formulas are marked as text; numbers stay numbers.
+        {"=1+2", "\"'=1+2\""},
+        {"=HYPERLINK(\"http://x\";\"y\")", "\"'=HYPERLINK(\"\"http://x\"\";\"\"y\"\")\""},
+        {"+7 стаканов", "\"'+7 стаканов\""},
+        {"@SUM(1;2)", "\"'@SUM(1;2)\""},
+        {"-x", "\"'-x\""},
+        {"\t=1", "\"'\t=1\""},
+        {"\r=1", "\"'\r=1\""},
+        {"-5,00", "-5,00"},
+        {"+5", "\"'+5\""},
+        {"a=b", "\"a=b\""},
     };
     for (const auto& [in, out] : cases)
         EXPECT_EQ(csv::field(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;

@@ -139,6 +139,8 @@ TEST(SheetReportFile, ABrokenFileNamesItselfAndLeavesTheSnapshotAsItWas) {
     qToLittleEndian(0.0, zeroCount.data() + 51);
     QByteArray longText = whole;
     longText[4 * kRecord] = char(51);
+    QByteArray beyondAnySheet = whole; // refused before the size is even looked at
+    qToLittleEndian(double(sheetreport::kMaxSheetRows + 1), beyondAnySheet.data() + 51);
 
     const struct {
         const char* what;
@@ -152,6 +154,7 @@ TEST(SheetReportFile, ABrokenFileNamesItselfAndLeavesTheSnapshotAsItWas) {
         {"row count not a number", noCount},
         {"no row at all, not even the heading", zeroCount},
         {"text longer than its field", longText},
+        {"more rows than any sheet has", beyondAnySheet},
     };
     for (const auto& c : cases) {
         TReportRead1 report;

@@ -159,6 +159,12 @@ TEST(WaybillReportFile, ABrokenFileIsRefusedNamingItAndTheSnapshotStays) {
     zeroCount[1] = '0';
     QByteArray longField = good;
     longField[9 * kRecord + 11] = char(51);
+    auto withCount = [&](const QByteArray& count) {
+        QByteArray b = good;
+        b[0] = char(count.size());
+        b.replace(1, count.size(), count);
+        return b;
+    };
     const struct {
         const char* what;
         QByteArray bytes;
@@ -170,6 +176,9 @@ TEST(WaybillReportFile, ABrokenFileIsRefusedNamingItAndTheSnapshotStays) {
         {"row count no number", badCount},
         {"row count zero", zeroCount},
         {"length beyond its field", longField},
+        // Refused before a line is read: the file cannot hold them, or no waybill has so many.
+        {"row count beyond the file", withCount("99999")},
+        {"row count beyond any waybill", withCount("2000000")},
     };
     const StringGrid before = pageGrid({{"9", "Старое", "1", "1,00", "1,00"}});
     for (const auto& c : cases) {

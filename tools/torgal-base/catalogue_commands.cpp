@@ -54,14 +54,18 @@ QString registeredName(const Locations& loc, const QString& baseDir) {
     return {};
 }
 
-// The base directory locked against a running copy of the program, which would overwrite the
-// catalogue written here with its own working copy.
+} // namespace
+
 bool lockBase(BaseLock& lock, const QString& dir) {
-    if (lock.lock(dir) == BaseLock::Outcome::Taken)
+    if (lock.lock(dir) == BaseLock::Outcome::Taken) {
+        recoverBase(dir, Locations::defaultProgramDir());
         return true;
+    }
     say(lock.errorText());
     return false;
 }
+
+namespace {
 
 const char* kImportUsage =
     "Использование: torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace\n"
@@ -135,7 +139,11 @@ int importCommand(const QStringList& args) {
     try {
         const std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
         if (!namesNameField(*source, mapping)) {
-            say(noNameFieldText());
+            QStringList names;
+            for (const SourceField& f : source->fields())
+                names << QStringLiteral("«%1»").arg(f.name);
+            say(noNameFieldText() + QStringLiteral("\rВ файле %1 есть поля: %2")
+                                        .arg(source->sourceName(), names.join(QStringLiteral(", "))));
             return 1;
         }
         BaseLock lock;
@@ -146,8 +154,6 @@ int importCommand(const QStringList& args) {
         StringGrid catalogue;
         LoadCatalogue(spr, catalogue);
         const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
-        // The catalogue first: should the sheet then fail, the day's figures are still there.
-        SaveCatalogue(spr, catalogue, QString());
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);
@@ -155,9 +161,11 @@ int importCommand(const QStringList& args) {
             NullProgress gauge;
             LoadSheet(sheetTable, spr, sheet, gauge);
             emptySheetForImport(sheet);
-            SaveSheet(sheetTable, sheet);
+            storeImport(spr, catalogue, QString(), &sheetTable, &sheet);
+        } else {
+            storeImport(spr, catalogue, QString());
         }
-        say(importDoneText(result.priceError));
+        say(importDoneText(result.priceError, result.notes));
     } catch (const Error& e) {
         say(e.text());
         return 1;

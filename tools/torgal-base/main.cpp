@@ -6,7 +6,9 @@
 //   torgal-base pdf … / html …           documents without a display (documents.h)
 //   torgal-base html / import …          the catalogue's page and import (catalogue_commands.h)
 
+#include "app/info_base.h"
 #include "catalogue_commands.h"
+#include "csv_command.h"
 #include "data/base_tables.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
@@ -20,8 +22,10 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string_view>
 
 using namespace torgal;
@@ -38,6 +42,7 @@ int usage() {
                "  torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace --map name=ПОЛЕ[,price=ПОЛЕ,...]\n"
                "                                          импорт справочника из dBase, Paradox или CSV\n",
                stderr);
+    std::fputs(tool::kCsvUsage, stderr);
     for (const QString& line : tool::documentUsage())
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;
@@ -92,6 +97,15 @@ int dump(const QString& path) {
 
 } // namespace
 
+// Only our own messages reach the user, and they are Russian: Qt's English warnings ("XDG_RUNTIME_DIR
+// not set", font and platform notes) are dropped.
+void russianOnly(QtMsgType type, const QMessageLogContext&, const QString& text) {
+    const bool ours =
+        std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.script() == QChar::Script_Cyrillic; });
+    if (ours || type == QtFatalMsg)
+        std::fprintf(stderr, "torgal-base: %s\n", text.toLocal8Bit().constData());
+}
+
 // Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
 // there is no display.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
@@ -107,19 +121,22 @@ std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
 }
 
 int main(int argc, char** argv) {
+    qInstallMessageHandler(russianOnly);
     const std::unique_ptr<QCoreApplication> app = makeApplication(argc, argv);
     const QStringList args = app->arguments().mid(1);
     if (args.isEmpty())
         return usage();
     const QString cmd = args[0];
     try {
-        if (cmd == "new" && args.size() == 2) {
+        if ((cmd == "new" || cmd == "demo") && args.size() == 2) {
             QDir().mkpath(args[1]);
-            tables::createEmptyBase(args[1]);
-            return 0;
-        }
-        if (cmd == "demo" && args.size() == 2) {
-            tables::createDemoBase(args[1], QDate::currentDate());
+            BaseLock lock;
+            if (!tool::lockBase(lock, args[1]))
+                return 1;
+            if (cmd == "new")
+                tables::createEmptyBase(args[1]);
+            else
+                tables::createDemoBase(args[1], QDate::currentDate());
             return 0;
         }
         if (cmd == "register" && args.size() == 4) {
@@ -132,6 +149,10 @@ int main(int argc, char** argv) {
             return tool::catalogueHtmlCommand(args.mid(1));
         if (cmd == "import")
             return tool::importCommand(args.mid(1));
+        if (cmd == "csv") {
+            tool::csvCommand(args.mid(1));
+            return 0;
+        }
         if (cmd == "pdf") {
             tool::pdfCommand(args.mid(1));
             return 0;
@@ -146,8 +167,12 @@ int main(int argc, char** argv) {
     } catch (const Error& e) {
         std::fprintf(stderr, "torgal-base: %s\n", e.text().toLocal8Bit().constData());
         return 1;
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "torgal-base: %s\n", e.what());
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "torgal-base: %s\n", QStringLiteral("недостаточно памяти").toLocal8Bit().constData());
+        return 1;
+    } catch (const std::exception&) {
+        std::fprintf(stderr, "torgal-base: %s\n",
+                     QStringLiteral("внутренняя ошибка программы").toLocal8Bit().constData());
         return 1;
     }
     return usage();

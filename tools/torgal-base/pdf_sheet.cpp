@@ -2,6 +2,7 @@
 // in any of the three modes, and the sheet's HTML page from a base. Margins and zero printing
 // are the program's (its Torg.ini); the page is the fallback page.
 
+#include "base_reading.h"
 #include "documents.h"
 
 #include "app/info_base.h"
@@ -18,7 +19,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 namespace torgal::tool {
 
@@ -53,52 +53,8 @@ std::unique_ptr<ReportDocument> openSheetReport(const PdfRequest& request) {
     return document;
 }
 
-// The name the base is registered under in the program directory's list; empty when it is not
-// (as when the program runs without the chooser).
-QString registeredName(const QString& programDir, const QString& baseDir) {
-    if (!DbfTable::exists(programDir, tables::kBaseList))
-        return {};
-    const QString wanted = QFileInfo(baseDir).canonicalFilePath();
-    const BaseList list(programDir);
-    for (const QString& name : list.names()) {
-        const std::optional<QString> dir = list.dirOf(name);
-        if (dir && QFileInfo(QDir(programDir).absoluteFilePath(dir->trimmed())).canonicalFilePath() == wanted)
-            return BaseList::storedName(name);
-    }
-    return {};
-}
-
-// The sheet as the main window shows it after loading: every row recounted (a row that holds no
-// number keeps its texts, as in the window), then the totals.
 void loadSheet(const QString& baseDir, StringGrid& grid, SheetTotals& totals) {
-    if (!DbfTable::exists(baseDir, tables::kSheet))
-        throw Error(QStringLiteral("В каталоге %1 нет таблицы учета %2")
-                        .arg(QDir::toNativeSeparators(baseDir), tables::kSheet));
-    NullProgress gauge;
-    DbfTable table, catalogue;
-    table.open(baseDir, tables::kSheet);
-    if (table.fieldCount() > 15) {
-        LoadSheet(table, catalogue, grid, gauge);
-    } else {
-        // An older layout is rewritten when loaded: do that on copies, never on the base.
-        table.close();
-        QTemporaryDir copy;
-        for (const QString& name : {tables::kSheet, tables::kCatalogue, QStringLiteral("SPR.MDX")}) {
-            const QString from = findFileNoCase(baseDir, name);
-            if (QFile::exists(from) && !QFile::copy(from, QDir(copy.path()).filePath(QFileInfo(from).fileName())))
-                throw Error(QStringLiteral("Не удалось скопировать %1").arg(QDir::toNativeSeparators(from)));
-        }
-        table.open(copy.path(), tables::kSheet);
-        catalogue.open(copy.path(), tables::kCatalogue);
-        LoadSheet(table, catalogue, grid, gauge);
-    }
-    for (int row = 1; row < grid.rowCount(); ++row) {
-        try {
-            RecountSheetRow(grid, row);
-        } catch (const ConversionError&) {
-        }
-    }
-    totals = RecountSheetTotals(grid);
+    BaseReading(baseDir).sheet(grid, totals);
 }
 
 std::unique_ptr<ReportDocument> openBaseSheet(const PdfRequest& request) {
@@ -108,8 +64,8 @@ std::unique_ptr<ReportDocument> openBaseSheet(const PdfRequest& request) {
     SheetTotals totals;
     loadSheet(request.source, grid, totals);
     const PrintParams params = loadPrintParams(locations, SystemClock());
-    SetReport(document->report, grid, sheetReportHeader(params, registeredName(locations.programDir(), request.source)),
-              totals);
+    SetReport(document->report, grid,
+              sheetReportHeader(params, registeredBaseName(locations.programDir(), request.source)), totals);
     return document;
 }
 
@@ -120,7 +76,7 @@ void writeSheetHtml(const QString& baseDir, const QString& output) {
     SheetTotals totals;
     loadSheet(baseDir, grid, totals);
     const PrintParams params = loadPrintParams(locations, clock);
-    SaveAsHtml(output, sheetReportHeader(params, registeredName(locations.programDir(), baseDir)), grid, totals);
+    SaveAsHtml(output, sheetReportHeader(params, registeredBaseName(locations.programDir(), baseDir)), grid, totals);
 }
 
 const RegisterPdfKind sheetReport{{QStringLiteral(".mrp"),

@@ -1,3 +1,4 @@
+#include "base_reading.h"
 #include "documents.h"
 
 #include "catalogue/catalogue_table.h"
@@ -15,27 +16,10 @@ namespace torgal {
 
 namespace {
 
-// The catalogue working copy as the editor fills it, read without upgrading the table (a base of
-// the older layout is the program's to upgrade, not this tool's).
+// The catalogue working copy as the editor fills it, read as every document of the tool reads a
+// base (base_reading.h).
 StringGrid readCatalogue(const QString& baseDir) {
-    DbfTable spr;
-    spr.open(baseDir, tables::kCatalogue);
-    // Columns 1 … 9 of the editor and the fields that fill them; DopPrice is missing in old bases.
-    const char* fields[] = {"NAIM", "Label", "Price", "Naim1", "Naim2", "Kol", "Emc", "MadeIn", "DopPrice"};
-    int index[9];
-    for (int i = 0; i < 9; ++i)
-        index[i] = spr.fieldIndex(QLatin1String(fields[i]));
-    StringGrid grid;
-    catalogue::shapeCatalogueGrid(grid);
-    grid.setRowCount(spr.recordCount() + 1);
-    int row = 1;
-    for (spr.first(); !spr.eof(); spr.next(), ++row) {
-        grid.setCell(0, row, fmt::integer(spr.asInteger("KOD")));
-        for (int i = 0; i < 9; ++i)
-            if (index[i] >= 0)
-                grid.setCell(i + 1, row, spr.asString(index[i]));
-    }
-    grid.setRowCount(row);
+    StringGrid grid = tool::BaseReading(baseDir).catalogue();
     // As "Печать ценников..." does: prices with two decimals; one that is no number keeps its text.
     for (int r = 1; r < grid.rowCount(); ++r) {
         long double value = 0;

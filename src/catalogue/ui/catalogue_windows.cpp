@@ -1,5 +1,6 @@
 #include "catalogue/ui/catalogue_windows.h"
 
+#include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
 #include "catalogue/ui/SprEdit.h"
 #include "catalogue/ui/Tovar2.h"
@@ -102,9 +103,18 @@ void Catalogue::transferProducts() {
 
 void Catalogue::openImport() {
     guarded(services_.dialogs, [&] {
-        if (!import_)
+        if (!import_) {
             import_ = new TfmImport(
                 services_, sheet_, [this] { return workingCopy(); }, mainWindow_);
+            // A replacing import empties the sheet, whose codes then name other products: the
+            // catalogue and the sheet reach the disk together at once. An appending import is
+            // stored when the editor closes, as every change of the catalogue.
+            import_->setStore([this](catalogue::ImportMode mode) {
+                TfmSprEdit* editor = ensureEditor();
+                if (mode == catalogue::ImportMode::Replace && editor && sheet_.table && sheet_.grid)
+                    catalogue::storeImport(spr_, editor->workingCopy(), QString(), sheet_.table, sheet_.grid);
+            });
+        }
         if (import_->exec() != QDialog::Accepted)
             return;
         if (TfmSprEdit* editor = ensureEditor())

@@ -218,10 +218,12 @@ void TfmImport::Button2Click() {
             if (sheet_.setModified)
                 sheet_.setModified();
         }
+        if (store_)
+            store_(mode);
         if (result.priceError)
-            services_.dialogs.error(importDoneText(true));
+            services_.dialogs.error(importDoneText(true, result.notes));
         else
-            services_.dialogs.information(importDoneText(false));
+            services_.dialogs.information(importDoneText(false, result.notes));
         accept();
     });
 }

@@ -47,6 +47,10 @@ public:
     void openSource(const QString& path);
     void Button2Click(); // "Импорт"
 
+    // Called right after the working copy (and, replacing, the sheet) took the import, before the
+    // final message: stores what must reach the disk together.
+    void setStore(std::function<void(catalogue::ImportMode)> store) { store_ = std::move(store); }
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
@@ -57,6 +61,7 @@ private:
     void mappingChanged(int field);
 
     std::unique_ptr<Ui::TfmImport> ui;
+    std::function<void(catalogue::ImportMode)> store_;
     Services& services_;
     SheetLink sheet_;
     std::function<StringGrid*()> workingCopy_;

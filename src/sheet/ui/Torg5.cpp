@@ -312,6 +312,7 @@ QAction* TForm1::menuAction(const QString& text) const { return menuActions_.val
 SheetLink TForm1::sheetLink() {
     SheetLink link;
     link.grid = &grid_;
+    link.table = &tables_.sheet;
     link.recountRow = [this](int row) { RecountSheetRow(grid_, row); };
     link.recountTotals = [this] { showSheetTotals(); };
     link.setModified = [this] { setModified(); };

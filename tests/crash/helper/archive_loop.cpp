@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
         LoadSheet(tables.sheet, tables.catalogue, grid, gauge);
         qint64 g = fmt::toInteger(grid.cell(sheetcol::OpeningQty, 1));
 
-        LiveDay live{services, SheetLink{&grid, {}, {}, {}, {}, {}}, tables, [&] { return QString::number(g); }, {},
-                     {}};
+        LiveDay live{services, SheetLink{.grid = &grid}, tables, [&] { return QString::number(g); }, {}, {}};
         live.writers.sheet = [&](const QString& path) { replaceFile(path, "mrp " + QByteArray::number(g)); };
         live.writers.cash = [&](const QString& path) { replaceFile(path, "crp " + QByteArray::number(g)); };
         NewDayContext day;
