@@ -5,6 +5,7 @@
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
 //   torgal-base pdf … / html …           documents without a display (documents.h)
 //   torgal-base html / import …          the catalogue's page and import (catalogue_commands.h)
+//   torgal-base publish / points …       the central database (points_commands.h)
 
 #include "catalogue_commands.h"
 #include "data/base_tables.h"
@@ -12,6 +13,7 @@
 #include "data/errors.h"
 #include "data/formats.h"
 #include "documents.h"
+#include "points_commands.h"
 #include "platform/fonts.h"
 
 #include <QCoreApplication>
@@ -36,7 +38,10 @@ int usage() {
                "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
                "  torgal-base html КАТАЛОГ_БАЗЫ --catalogue ФАЙЛ.html  справочник товаров в HTML\n"
                "  torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace --map name=ПОЛЕ[,price=ПОЛЕ,...]\n"
-               "                                          импорт справочника из dBase, Paradox или CSV\n",
+               "                                          импорт справочника из dBase, Paradox или CSV\n"
+               "  torgal-base publish КАТАЛОГ_БАЗЫ        опубликовать закрытые дни в центральной базе данных\n"
+               "  torgal-base points БАЗА_ДАННЫХ (--csv|--html|--pdf) ФАЙЛ [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--stock]\n"
+               "                                          реализация (или остатки) по всем точкам\n",
                stderr);
     for (const QString& line : tool::documentUsage())
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
@@ -95,7 +100,7 @@ int dump(const QString& path) {
 // Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
 // there is no display.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
-    const bool drawing = argc > 1 && std::string_view(argv[1]) == "pdf";
+    const bool drawing = (argc > 1 && std::string_view(argv[1]) == "pdf") || tool::pointsCommandDraws(argc, argv);
     if (!drawing)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -132,6 +137,10 @@ int main(int argc, char** argv) {
             return tool::catalogueHtmlCommand(args.mid(1));
         if (cmd == "import")
             return tool::importCommand(args.mid(1));
+        if (cmd == "publish")
+            return tool::publishCommand(args.mid(1));
+        if (cmd == "points")
+            return tool::pointsCommand(args.mid(1));
         if (cmd == "pdf") {
             tool::pdfCommand(args.mid(1));
             return 0;
