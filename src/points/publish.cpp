@@ -192,7 +192,7 @@ void publishDay(const Connection& db, const QString& point, const DayRecord& d) 
             " $8::numeric, $9::numeric, $10::numeric, $11::numeric, $12::numeric, $13::numeric, $14::numeric,"
             " $15::numeric, $16::numeric, $17::numeric, $18::numeric, $19::numeric, $20::numeric, $21::numeric,"
             " $22::numeric, $23::numeric, $24::numeric, $25::numeric, $26::numeric, $27::numeric, $28::numeric,"
-            " $29::numeric, $30::numeric, $31::numeric, $32::numeric, $33::numeric, $34::numeric)"
+            " $29::numeric, $30::numeric, $31::numeric, $32::numeric, $33::numeric, $34::numeric, $35::numeric)"
             " ON CONFLICT (point_id, day) DO UPDATE SET archive = EXCLUDED.archive, sequence = EXCLUDED.sequence,"
             " published = now(), report_date = EXCLUDED.report_date, weekday = EXCLUDED.weekday,"
             " seller = EXCLUDED.seller, opening = EXCLUDED.opening, incoming = EXCLUDED.incoming,"
