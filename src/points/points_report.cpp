@@ -6,6 +6,7 @@
 #include "sheet/sheet_csv.h"
 
 #include <QCollator>
+#include <QHash>
 
 #include <algorithm>
 #include <map>
@@ -14,13 +15,39 @@ namespace torgal::points {
 
 namespace {
 
-// Money texts to hundredths and back; a text that is no number adds nothing.
+// Money texts to hundredths and back; a text that is no number adds nothing. The common form
+// "-123,45" is read directly (the report adds up tens of thousands of them).
 qint64 cents(const QString& text) {
+    const qsizetype n = text.size();
+    if (n >= 4 && text[n - 3] == QLatin1Char(',')) {
+        qint64 v = 0;
+        qsizetype i = text[0] == QLatin1Char('-') ? 1 : 0;
+        bool plain = i < n - 3;
+        for (qsizetype k = i; plain && k < n; ++k) {
+            if (k == n - 3)
+                continue;
+            const char16_t c = text[k].unicode();
+            plain = c >= u'0' && c <= u'9' && v < (qint64(1) << 56);
+            v = v * 10 + (c - u'0');
+        }
+        if (plain)
+            return text[0] == QLatin1Char('-') ? -v : v;
+    }
     long double v = 0;
     if (!fmt::tryToNumber(text, v))
         return 0;
     const long double c = v * 100;
     return qint64(c < 0 ? c - 0.5L : c + 0.5L);
+}
+// A money value the server rounded to two decimals ("123.45"), in the program's form.
+QString serverMoney(const QString& text) {
+    const qsizetype n = text.size();
+    if (n >= 4 && text[n - 3] == QLatin1Char('.')) {
+        QString out = text;
+        out[n - 3] = QLatin1Char(',');
+        return out;
+    }
+    return numberText(text, 2);
 }
 QString money(qint64 c) { return fmt::money((long double)c / 100); }
 
@@ -48,14 +75,29 @@ QStringList PointsReport::points() const {
     return out;
 }
 
-PointsReport buildPointsReport(const ReportPeriod& period, QList<PointsLine> days) {
-    std::stable_sort(days.begin(), days.end(), [](const PointsLine& a, const PointsLine& b) {
-        if (a.point != b.point)
-            return lessName(a.point, b.point);
-        return a.day < b.day;
-    });
+PointsReport buildPointsReport(const ReportPeriod& period, QList<PointsLine> lines) {
+    // Points by name as a Russian reader sorts them, each point's days by date.
+    QHash<QString, QList<PointsLine>> byPoint;
+    QStringList order;
+    for (PointsLine& l : lines) {
+        auto it = byPoint.find(l.point);
+        if (it == byPoint.end()) {
+            order << l.point;
+            it = byPoint.insert(l.point, {});
+        }
+        it->append(std::move(l));
+    }
+    std::sort(order.begin(), order.end(), lessName);
+    QList<PointsLine> days;
+    days.reserve(lines.size());
+    for (const QString& point : order) {
+        QList<PointsLine>& group = byPoint[point];
+        std::stable_sort(group.begin(), group.end(), [](const PointsLine& a, const PointsLine& b) { return a.day < b.day; });
+        days.append(group);
+    }
     PointsReport report;
     report.period = period;
+    report.lines.reserve(days.size() + order.size() + 1);
     qint64 all[3] = {0, 0, 0};
     qint64 point[3] = {0, 0, 0};
     auto closePoint = [&](const QString& name) {
@@ -78,16 +120,16 @@ PointsReport buildPointsReport(const ReportPeriod& period, QList<PointsLine> day
 }
 
 PointsReport queryPointsReport(const Connection& db, const ReportPeriod& period) {
-    const Result r = db.exec("SELECT p.name, d.day, d.sold, d.remainder, d.hand_over"
+    const Result r = db.exec("SELECT p.name, d.day, round(d.sold, 2), round(d.remainder, 2), round(d.hand_over, 2)"
                              " FROM torgal.days d JOIN torgal.points p ON p.id = d.point_id"
                              " WHERE ($1::date IS NULL OR d.day >= $1::date) AND ($2::date IS NULL OR d.day <= $2::date)"
-                             " ORDER BY p.name, d.day",
+                             " ORDER BY d.point_id, d.day",
                              {dateParam(period.from), dateParam(period.to)});
     QList<PointsLine> days;
     days.reserve(r.rows());
     for (int i = 0; i < r.rows(); ++i)
-        days << PointsLine{PointsLine::Day, r.text(i, 0), isoDate(r.text(i, 1)), numberText(r.text(i, 2), 2),
-                           numberText(r.text(i, 3), 2), numberText(r.text(i, 4), 2)};
+        days << PointsLine{PointsLine::Day, r.text(i, 0), isoDate(r.text(i, 1)), serverMoney(r.text(i, 2)),
+                           serverMoney(r.text(i, 3)), serverMoney(r.text(i, 4))};
     return buildPointsReport(period, std::move(days));
 }
 
