@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -286,6 +288,52 @@ TEST_F(PublishDb, ServerDownLeavesDaysPendingAndTheyGoOverOnceWhenItIsBack) {
     EXPECT_EQ(r.remaining, 0);
     EXPECT_EQ(publishPending(home.path(), up).published, 0);
     EXPECT_EQ(Connection(conninfo()).exec("SELECT count(*) FROM torgal.days").text(0, 0), QStringLiteral("2"));
+}
+
+TEST_F(PublishDb, PointRolesOfTheOwnersGroupShareTheTables) {
+    // The README's set-up: an owner role without login, the database its own, one role per point.
+    const QString suffix = db_->name().right(12);
+    const QString owner = QStringLiteral("owner_") + suffix, one = QStringLiteral("p1_") + suffix,
+                  two = QStringLiteral("p2_") + suffix;
+    Connection admin(*test::privateServer());
+    struct DropRoles {
+        Connection& c;
+        QStringList roles;
+        std::function<void()> before;
+        ~DropRoles() {
+            if (before)
+                before();
+            for (const QString& r : roles)
+                try {
+                    c.exec(QStringLiteral("DROP ROLE IF EXISTS %1").arg(r).toUtf8().constData());
+                } catch (const Error&) {
+                }
+        }
+    } drop{admin, {one, two, owner}, [this] { db_.reset(); }};
+    // Role names cannot be parameters; these are letters, digits and "_".
+    for (const QString& sql : {QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(owner),
+                               QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(one, owner),
+                               QStringLiteral("CREATE ROLE %1 LOGIN IN ROLE %2").arg(two, owner),
+                               QStringLiteral("ALTER DATABASE %1 OWNER TO %2").arg(db_->name(), owner)})
+        admin.exec(sql.toUtf8().constData());
+    // PostgreSQL 15 lets only the owner create in the public schema; the program makes its own.
+    const QString host = qEnvironmentVariable("TORGAL_PG_HOST");
+    const QString port = qEnvironmentVariable("TORGAL_PG_PORT", QStringLiteral("5432"));
+    auto as = [&](const QString& role) {
+        return QStringLiteral("host=%1 port=%2 dbname=%3 user=%4").arg(host, port, db_->name(), role);
+    };
+    test::TempHome home;
+    const QString a = home.file(QStringLiteral("a")), b = home.file(QStringLiteral("b"));
+    archiveDay(a, kDay);
+    archiveDay(b, kDay);
+    PublishResult r = publishPending(a, {as(one), QStringLiteral("Рынок")});
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+    r = publishPending(b, {as(two), QStringLiteral("Вокзал")});
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
+    Connection c(conninfo());
+    EXPECT_EQ(c.exec("SELECT count(*) FROM torgal.days").text(0, 0), QStringLiteral("2"));
+    EXPECT_EQ(c.exec("SELECT tableowner FROM pg_tables WHERE schemaname = 'torgal' AND tablename = 'days'").text(0, 0),
+              owner);
 }
 
 TEST_F(PublishDb, HostileNamesSurviveTheRoundTrip) {
