@@ -27,8 +27,8 @@ std::optional<QString> server(const QString& dbname) {
     if (host.isEmpty())
         return std::nullopt;
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-        .arg(host, qEnvironmentVariable("TORGAL_PG_PORT", QStringLiteral("5432")), qEnvironmentVariable("TORGAL_PG_USER"),
-             dbname);
+        .arg(host, qEnvironmentVariable("TORGAL_PG_PORT", QStringLiteral("5432")),
+             qEnvironmentVariable("TORGAL_PG_USER"), dbname);
 }
 
 // One database for the whole run, filled once.

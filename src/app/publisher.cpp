@@ -75,7 +75,8 @@ void Publisher::start(const QString& baseDir, const points::PublishSettings& set
             },
             Qt::QueuedConnection);
         points::PublishResult result = points::publishPending(baseDir, settings, hooks);
-        QMetaObject::invokeMethod(this, [this, result] { finished(result); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, result] { finished(result); }, Qt::QueuedConnection);
     });
 }
 

@@ -113,7 +113,8 @@ Connection::Connection(const QString& conninfo) {
         const QString why = libpqText(PQerrorMessage(conn_));
         PQfinish(conn_);
         conn_ = nullptr;
-        throw DatabaseError(QStringLiteral("Не удалось подключиться к базе данных (%1): %2").arg(targetText(conninfo), why));
+        throw DatabaseError(
+            QStringLiteral("Не удалось подключиться к базе данных (%1): %2").arg(targetText(conninfo), why));
     }
     cancel_ = PQgetCancel(conn_);
 }

@@ -92,7 +92,8 @@ PointsReport buildPointsReport(const ReportPeriod& period, QList<PointsLine> lin
     days.reserve(lines.size());
     for (const QString& point : order) {
         QList<PointsLine>& group = byPoint[point];
-        std::stable_sort(group.begin(), group.end(), [](const PointsLine& a, const PointsLine& b) { return a.day < b.day; });
+        std::stable_sort(group.begin(), group.end(),
+                         [](const PointsLine& a, const PointsLine& b) { return a.day < b.day; });
         days.append(group);
     }
     PointsReport report;
@@ -120,28 +121,29 @@ PointsReport buildPointsReport(const ReportPeriod& period, QList<PointsLine> lin
 }
 
 PointsReport queryPointsReport(const Connection& db, const ReportPeriod& period) {
-    const Result r = db.exec("SELECT p.name, d.day, round(d.sold, 2), round(d.remainder, 2), round(d.hand_over, 2)"
-                             " FROM torgal.days d JOIN torgal.points p ON p.id = d.point_id"
-                             " WHERE ($1::date IS NULL OR d.day >= $1::date) AND ($2::date IS NULL OR d.day <= $2::date)"
-                             " ORDER BY d.point_id, d.day",
-                             {dateParam(period.from), dateParam(period.to)});
+    const Result r =
+        db.exec("SELECT p.name, d.day, round(d.sold, 2), round(d.remainder, 2), round(d.hand_over, 2)"
+                " FROM torgal.days d JOIN torgal.points p ON p.id = d.point_id"
+                " WHERE ($1::date IS NULL OR d.day >= $1::date) AND ($2::date IS NULL OR d.day <= $2::date)"
+                " ORDER BY d.point_id, d.day",
+                {dateParam(period.from), dateParam(period.to)});
     QList<PointsLine> days;
     days.reserve(r.rows());
     for (int i = 0; i < r.rows(); ++i)
-        days << PointsLine{PointsLine::Day, r.text(i, 0), isoDate(r.text(i, 1)), serverMoney(r.text(i, 2)),
+        days << PointsLine{PointsLine::Day,           r.text(i, 0),
+                           isoDate(r.text(i, 1)),     serverMoney(r.text(i, 2)),
                            serverMoney(r.text(i, 3)), serverMoney(r.text(i, 4))};
     return buildPointsReport(period, std::move(days));
 }
 
 QList<StockLine> queryStock(const Connection& db, const ReportPeriod& period) {
-    const Result r = db.exec(
-        "SELECT p.name, l.day, s.code, s.name, s.price, s.remainder_qty, s.remainder_sum"
-        " FROM torgal.points p"
-        " CROSS JOIN LATERAL (SELECT d.day FROM torgal.days d WHERE d.point_id = p.id"
-        "  AND ($1::date IS NULL OR d.day <= $1::date) ORDER BY d.day DESC LIMIT 1) l"
-        " JOIN torgal.sheet_rows s ON s.point_id = p.id AND s.day = l.day"
-        " ORDER BY p.name, s.line",
-        {dateParam(period.to)});
+    const Result r = db.exec("SELECT p.name, l.day, s.code, s.name, s.price, s.remainder_qty, s.remainder_sum"
+                             " FROM torgal.points p"
+                             " CROSS JOIN LATERAL (SELECT d.day FROM torgal.days d WHERE d.point_id = p.id"
+                             "  AND ($1::date IS NULL OR d.day <= $1::date) ORDER BY d.day DESC LIMIT 1) l"
+                             " JOIN torgal.sheet_rows s ON s.point_id = p.id AND s.day = l.day"
+                             " ORDER BY p.name, s.line",
+                             {dateParam(period.to)});
     QList<StockLine> lines;
     lines.reserve(r.rows());
     for (int i = 0; i < r.rows(); ++i)
@@ -184,8 +186,8 @@ ReportTable pointsTable(const PointsReport& report) {
             name = QStringLiteral("Итого: ") + l.point;
         else if (l.kind == PointsLine::Total)
             name = QStringLiteral("Итого");
-        t.rows << QStringList{name, l.kind == PointsLine::Day ? fmt::shortDate(l.day) : QString(), l.sold,
-                              l.remainder, l.handOver};
+        t.rows << QStringList{name, l.kind == PointsLine::Day ? fmt::shortDate(l.day) : QString(), l.sold, l.remainder,
+                              l.handOver};
         t.bold << (l.kind != PointsLine::Day);
     }
     return t;
@@ -196,7 +198,7 @@ ReportTable stockTable(const ReportPeriod& period, const QList<StockLine>& lines
     t.title = QStringLiteral("Остатки товаров по точкам");
     t.subtitle = period.to.isValid() ? QStringLiteral("на %1").arg(fmt::shortDate(period.to))
                                      : QStringLiteral("на последний опубликованный день");
-    t.headings = {QStringLiteral("Точка"), QStringLiteral("Дата"), QStringLiteral("Код"),
+    t.headings = {QStringLiteral("Точка"),        QStringLiteral("Дата"), QStringLiteral("Код"),
                   QStringLiteral("Наименование"), QStringLiteral("Цена"), QStringLiteral("Остаток"),
                   QStringLiteral("Сумма")};
     t.numeric = {false, false, true, false, true, true, true};

@@ -29,7 +29,7 @@ struct PointsLine {
     enum Kind { Day, PointTotal, Total };
     Kind kind = Day;
     QString point;
-    QDate day; // Day lines only
+    QDate day;                         // Day lines only
     QString sold, remainder, handOver; // money texts, "12,50"; empty when the day had none
     bool operator==(const PointsLine&) const = default;
 };
@@ -58,12 +58,12 @@ QList<StockLine> queryStock(const Connection& db, const ReportPeriod& period);
 // A report as a table of texts.
 struct ReportTable {
     QString title;
-    QString subtitle;        // the period
+    QString subtitle; // the period
     QStringList headings;
-    QList<bool> numeric;     // per column: right-aligned number
-    QList<int> weights;      // per column: relative width on paper
+    QList<bool> numeric; // per column: right-aligned number
+    QList<int> weights;  // per column: relative width on paper
     QList<QStringList> rows;
-    QList<bool> bold;        // per row: a total
+    QList<bool> bold; // per row: a total
 };
 
 QString periodText(const ReportPeriod& period);

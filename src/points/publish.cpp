@@ -276,11 +276,11 @@ void publishDay(const Connection& db, const QString& point, const DayRecord& d) 
                      column(d.sheet, &SheetLine::remainderSum, true)});
         }
         if (!d.paidOut.isEmpty())
-            db.exec("INSERT INTO torgal.paid_out (point_id, day, line, amount, note)"
-                    " SELECT $1::integer, $2::date, t.n, t.amount, t.note FROM unnest($3::numeric[], $4::text[])"
-                    " WITH ORDINALITY AS t(amount, note, n)",
-                    {id, day, column(d.paidOut, &PaidOutLine::amount, true),
-                     column(d.paidOut, &PaidOutLine::note, false)});
+            db.exec(
+                "INSERT INTO torgal.paid_out (point_id, day, line, amount, note)"
+                " SELECT $1::integer, $2::date, t.n, t.amount, t.note FROM unnest($3::numeric[], $4::text[])"
+                " WITH ORDINALITY AS t(amount, note, n)",
+                {id, day, column(d.paidOut, &PaidOutLine::amount, true), column(d.paidOut, &PaidOutLine::note, false)});
         if (!d.debts.isEmpty())
             db.exec("INSERT INTO torgal.debts (point_id, day, line, amount, remainder, received, received_today,"
                     " note, given) SELECT $1::integer, $2::date, t.n, t.a, t.r, t.rc, t.rt, t.note, t.given"
@@ -366,8 +366,8 @@ QString checkConnection(const PublishSettings& s) {
                 {s.point});
     QString text = QStringLiteral("Подключение установлено: PostgreSQL %1, база данных «%2», пользователь «%3».")
                        .arg(db.serverVersion(), db.database(), db.user());
-    text += QLatin1Char('\r') + QStringLiteral("Точек в базе: %1, опубликованных дней: %2.")
-                                    .arg(counts.text(0, 0), counts.text(0, 1));
+    text += QLatin1Char('\r') +
+            QStringLiteral("Точек в базе: %1, опубликованных дней: %2.").arg(counts.text(0, 0), counts.text(0, 1));
     const QDate last = QDate::fromString(counts.text(0, 3), Qt::ISODate);
     text += QLatin1Char('\r') + (last.isValid() ? QStringLiteral("Точка «%1»: дней %2, последний %3.")
                                                       .arg(s.point, counts.text(0, 2), fmt::shortDate(last))

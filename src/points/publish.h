@@ -96,8 +96,8 @@ void publishDay(const Connection& db, const QString& point, const DayRecord& day
 // What a publishing run did.
 struct PublishResult {
     int published = 0;
-    int remaining = 0;   // days still pending afterwards
-    QStringList errors;  // Russian, one per failure (no connection, a day that cannot be read …)
+    int remaining = 0;  // days still pending afterwards
+    QStringList errors; // Russian, one per failure (no connection, a day that cannot be read …)
     bool cancelled = false;
 };
 

@@ -72,10 +72,11 @@ void ensureSchema(const Connection& db) {
         if (version == kSchemaVersion)
             return;
         if (version > kSchemaVersion)
-            throw DatabaseError(QStringLiteral("Схема базы данных новее этой программы (версия %1, программа знает %2): "
-                                               "обновите программу.")
-                                    .arg(version)
-                                    .arg(kSchemaVersion));
+            throw DatabaseError(
+                QStringLiteral("Схема базы данных новее этой программы (версия %1, программа знает %2): "
+                               "обновите программу.")
+                    .arg(version)
+                    .arg(kSchemaVersion));
     }
     db.transaction([&] {
         db.exec("SELECT pg_advisory_xact_lock($1::bigint)", {QString::fromLatin1(kLockKey)});

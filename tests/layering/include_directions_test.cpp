@@ -26,7 +26,8 @@ const QHash<QString, QSet<QString>>& allowedDirections() {
         {"pricing", {"sheet", "print", "data", "platform", "catalogue"}},
         {"points", {"sheet", "cash", "print", "data", "platform"}},
         {"app", {"data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing", "points"}},
-        {"main.cpp", {"app", "data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing", "points"}},
+        {"main.cpp",
+         {"app", "data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing", "points"}},
     };
     return allowed;
 }

@@ -43,8 +43,9 @@ TEST(PublishKill, KilledInsideTheTransactionLeavesAllOrNothing) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 60000 && child.state() == QProcess::Running) {
-        const Result r = watch.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'torgal'"
-                                    " AND datname = current_database() AND xact_start IS NOT NULL AND pid <> pg_backend_pid()");
+        const Result r =
+            watch.exec("SELECT count(*) FROM pg_stat_activity WHERE application_name = 'torgal'"
+                       " AND datname = current_database() AND xact_start IS NOT NULL AND pid <> pg_backend_pid()");
         if (r.text(0, 0) != u"0") {
             child.kill(); // SIGKILL: no cleanup of any kind
             caught = true;
@@ -65,7 +66,8 @@ TEST(PublishKill, KilledInsideTheTransactionLeavesAllOrNothing) {
         QThread::msleep(20);
     }
     const QString folder = archive::ListDays(archive::archiveDir(base)).first().path;
-    const Result after = watch.exec("SELECT (SELECT count(*) FROM torgal.days), (SELECT count(*) FROM torgal.sheet_rows)");
+    const Result after =
+        watch.exec("SELECT (SELECT count(*) FROM torgal.days), (SELECT count(*) FROM torgal.sheet_rows)");
     const bool whole = after.text(0, 0) == u"1" && after.text(0, 1) == QString::number(kProducts);
     const bool nothing = after.text(0, 0) == u"0" && after.text(0, 1) == u"0";
     EXPECT_TRUE(whole || nothing) << after.text(0, 0).toStdString() << " days, " << after.text(0, 1).toStdString()
@@ -77,7 +79,8 @@ TEST(PublishKill, KilledInsideTheTransactionLeavesAllOrNothing) {
     const PublishResult r = publishPending(base, readPublishSettings(loc));
     EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join(u'\n').toStdString();
     EXPECT_EQ(r.remaining, 0);
-    const Result done = watch.exec("SELECT (SELECT count(*) FROM torgal.days), (SELECT count(*) FROM torgal.sheet_rows)");
+    const Result done =
+        watch.exec("SELECT (SELECT count(*) FROM torgal.days), (SELECT count(*) FROM torgal.sheet_rows)");
     EXPECT_EQ(done.text(0, 0), QStringLiteral("1"));
     EXPECT_EQ(done.text(0, 1), QString::number(kProducts));
     EXPECT_TRUE(QFile::exists(markPath(folder)));

@@ -99,8 +99,9 @@ TEST(PublishSettingsFile, StoredPasswordIsRefusedAndNothingIsWritten) {
     EXPECT_EQ(s.point, QStringLiteral("Рынок №2"));
 
     // A password put into Torg.ini by hand is refused when publishing, before any connection.
-    IniFile(loc.baseIni()).writeString(QStringLiteral("Publish"), QStringLiteral("Database"),
-                                       QStringLiteral("host=/nonexistent password=x"));
+    IniFile(loc.baseIni())
+        .writeString(QStringLiteral("Publish"), QStringLiteral("Database"),
+                     QStringLiteral("host=/nonexistent password=x"));
     archiveDay(home.path(), kDay);
     const PublishResult r = publishPending(home.path(), readPublishSettings(loc));
     EXPECT_EQ(r.published, 0);
@@ -276,7 +277,8 @@ TEST_F(PublishDb, ServerDownLeavesDaysPendingAndTheyGoOverOnceWhenItIsBack) {
     EXPECT_EQ(r.published, 0);
     EXPECT_EQ(r.remaining, 2);
     ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных"))) << r.errors[0].toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith(QStringLiteral("Не удалось подключиться к базе данных")))
+        << r.errors[0].toStdString();
     EXPECT_TRUE(failureText(r).contains(QStringLiteral("не опубликовано дней: 2")));
     for (const archive::ArchivedDay& day : archive::ListDays(archive::archiveDir(home.path())))
         EXPECT_FALSE(QFile::exists(markPath(day.path)));

@@ -26,15 +26,15 @@ using namespace torgal::points;
 namespace {
 
 PointsLine day(const char* point, const QDate& d, const char* sold, const char* remainder, const char* handOver) {
-    return {PointsLine::Day, QString::fromUtf8(point), d, QString::fromUtf8(sold), QString::fromUtf8(remainder),
-            QString::fromUtf8(handOver)};
+    return {PointsLine::Day,         QString::fromUtf8(point),     d,
+            QString::fromUtf8(sold), QString::fromUtf8(remainder), QString::fromUtf8(handOver)};
 }
 
 TEST(PointsReportTable, EachPointsDaysOldestFirstThenItsTotalThenTheGrandTotal) {
     const QDate d1(2026, 12, 1), d2(2026, 12, 2);
-    const PointsReport r = buildPointsReport(
-        {}, {day("Рынок", d2, "0,10", "5,00", "0,10"), day("Вокзал", d1, "100,00", "1,00", "90,00"),
-             day("Рынок", d1, "0,20", "4,00", "0,20"), day("Вокзал", d2, "0,05", "", "")});
+    const PointsReport r =
+        buildPointsReport({}, {day("Рынок", d2, "0,10", "5,00", "0,10"), day("Вокзал", d1, "100,00", "1,00", "90,00"),
+                               day("Рынок", d1, "0,20", "4,00", "0,20"), day("Вокзал", d2, "0,05", "", "")});
     const QList<PointsLine> expected{
         day("Вокзал", d1, "100,00", "1,00", "90,00"),
         day("Вокзал", d2, "0,05", "", ""),
@@ -163,7 +163,8 @@ TEST(PointsCommands, TwoPointsPublishAndReport) {
     EXPECT_EQ(lines, expected);
 
     const QString stockPath = home.file(QStringLiteral("stock.csv"));
-    r = runTool({QStringLiteral("points"), db.conninfo(), QStringLiteral("--stock"), QStringLiteral("--csv"), stockPath});
+    r = runTool(
+        {QStringLiteral("points"), db.conninfo(), QStringLiteral("--stock"), QStringLiteral("--csv"), stockPath});
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
     const QString stock = QString::fromUtf8(test::readAll(stockPath));
     EXPECT_TRUE(stock.contains(QStringLiteral("\"Вокзал\";\"03.12.2026\";1000;\"Товар 1\";10,50;18;189,00")))

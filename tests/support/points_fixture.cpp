@@ -67,7 +67,7 @@ QString archiveFixtureDay(const QString& baseDir, const FixtureDay& day) {
     StringGrid debts(8, int(std::max<qsizetype>(day.debtNotes.size(), 1)) + 1, 1, 0);
     for (int i = 0; i < day.debtNotes.size(); ++i) {
         const QStringList cells{QStringLiteral("50,00"), QStringLiteral("50,00"), QStringLiteral("0,00"),
-                                QStringLiteral("0,00"),  day.debtNotes[i],       fmt::shortDate(day.date),
+                                QStringLiteral("0,00"),  day.debtNotes[i],        fmt::shortDate(day.date),
                                 QStringLiteral("0"),     QStringLiteral("0")};
         for (int c = 0; c < cells.size(); ++c)
             debts.setCell(c, i + 1, cells[c]);
@@ -118,8 +118,8 @@ std::optional<QString> privateServer(const QString& dbname) {
     if (host.isEmpty())
         return std::nullopt;
     return QStringLiteral("host=%1 port=%2 user=%3 dbname=%4")
-        .arg(host, qEnvironmentVariable("TORGAL_PG_PORT", QStringLiteral("5432")), qEnvironmentVariable("TORGAL_PG_USER"),
-             dbname);
+        .arg(host, qEnvironmentVariable("TORGAL_PG_PORT", QStringLiteral("5432")),
+             qEnvironmentVariable("TORGAL_PG_USER"), dbname);
 }
 
 QString ScratchDatabase::skipReason() {

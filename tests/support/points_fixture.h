@@ -13,10 +13,10 @@ namespace torgal::test {
 // One archived day of a made-up point.
 struct FixtureDay {
     QDate date;
-    QStringList names;         // product names (each line's price and quantities follow from its index)
-    int soldEach = 1;          // sold quantity of every line
-    QStringList paidOutNotes;  // one paid-out line of 10,00 per note
-    QStringList debtNotes;     // one debt of 50,00 per note
+    QStringList names;        // product names (each line's price and quantities follow from its index)
+    int soldEach = 1;         // sold quantity of every line
+    QStringList paidOutNotes; // one paid-out line of 10,00 per note
+    QStringList debtNotes;    // one debt of 50,00 per note
     QString seller = QStringLiteral("Иванова");
 };
 

@@ -13,8 +13,8 @@
 #include "data/errors.h"
 #include "data/formats.h"
 #include "documents.h"
-#include "points_commands.h"
 #include "platform/fonts.h"
+#include "points_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,11 +38,9 @@ int usage() {
                "  torgal-base dump ТАБЛИЦА                вывести таблицу (UTF-8, через табуляцию)\n"
                "  torgal-base html КАТАЛОГ_БАЗЫ --catalogue ФАЙЛ.html  справочник товаров в HTML\n"
                "  torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace --map name=ПОЛЕ[,price=ПОЛЕ,...]\n"
-               "                                          импорт справочника из dBase, Paradox или CSV\n"
-               "  torgal-base publish КАТАЛОГ_БАЗЫ        опубликовать закрытые дни в центральной базе данных\n"
-               "  torgal-base points БАЗА_ДАННЫХ (--csv|--html|--pdf) ФАЙЛ [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ] [--stock]\n"
-               "                                          реализация (или остатки) по всем точкам\n",
+               "                                          импорт справочника из dBase, Paradox или CSV\n",
                stderr);
+    std::fputs(tool::pointsUsage(), stderr);
     for (const QString& line : tool::documentUsage())
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;

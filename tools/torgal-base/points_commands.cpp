@@ -6,9 +6,9 @@
 #include "documents.h"
 #include "points/PrintPoints.h"
 #include "points/pg.h"
-#include "points/schema.h"
 #include "points/points_report.h"
 #include "points/publish.h"
+#include "points/schema.h"
 #include "print/ui/qt_printer.h"
 #include "sheet/sheet_csv.h"
 
@@ -50,6 +50,12 @@ QDate dateArgument(const QString& option, const QString& text) {
 }
 
 } // namespace
+
+const char* pointsUsage() {
+    return "  torgal-base publish КАТАЛОГ_БАЗЫ        опубликовать закрытые дни в центральной базе данных\n"
+           "  torgal-base points БАЗА_ДАННЫХ (--csv|--html|--pdf) ФАЙЛ [--from ДД.ММ.ГГГГ] [--to ДД.ММ.ГГГГ]\n"
+           "                     [--stock]            реализация (или остатки товаров) по всем точкам\n";
+}
 
 bool pointsCommandDraws(int argc, char** argv) {
     if (argc < 2 || std::string_view(argv[1]) != "points")

@@ -14,6 +14,8 @@ namespace torgal::tool {
 
 int publishCommand(const QStringList& args); // the arguments after "publish"
 int pointsCommand(const QStringList& args);  // the arguments after "points"
+// The usage lines of the two commands.
+const char* pointsUsage();
 // Whether the command draws (needs a QGuiApplication): points … --pdf.
 bool pointsCommandDraws(int argc, char** argv);
 

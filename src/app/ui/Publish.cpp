@@ -47,7 +47,8 @@ void TfmPublish::Button1Click() {
 }
 
 void TfmPublish::Button2Click() {
-    const bool saved = guarded(services_.dialogs, [&] { points::writePublishSettings(services_.locations, fieldsOf(*ui)); });
+    const bool saved =
+        guarded(services_.dialogs, [&] { points::writePublishSettings(services_.locations, fieldsOf(*ui)); });
     if (!saved)
         return;
     if (onSaved)

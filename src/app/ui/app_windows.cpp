@@ -1,7 +1,7 @@
 #include "app/ui/app_windows.h"
 
-#include "app/ui/About.h"
 #include "app/publisher.h"
+#include "app/ui/About.h"
 #include "app/ui/Publish.h"
 #include "app/ui/day_archive_hub.h"
 #include "cash/ui/Cash.h"

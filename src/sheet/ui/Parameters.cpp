@@ -201,8 +201,7 @@ void TForm4::closeEvent(QCloseEvent* event) {
 void TForm4::reject() { close(); }
 
 void openParameters(Services& services, const EventOptions& options, QWidget* mainWindow,
-                    std::function<void(int minutes)> onIntervalChanged,
-                    std::function<void(bool on)> setAutosaveEnabled,
+                    std::function<void(int minutes)> onIntervalChanged, std::function<void(bool on)> setAutosaveEnabled,
                     std::function<void(QWidget* parent)> openPublishing) {
     guarded(services.dialogs, [&] {
         if (!askPassword(services, mainWindow))

@@ -71,8 +71,7 @@ private:
 // when it returns OK a new TForm4 is shown modally between the journal entries "Открыты
 // параметры" and "Закрыты параметры". Errors are reported through the dialogs; nothing throws.
 void openParameters(Services& services, const EventOptions& options, QWidget* mainWindow,
-                    std::function<void(int minutes)> onIntervalChanged,
-                    std::function<void(bool on)> setAutosaveEnabled,
+                    std::function<void(int minutes)> onIntervalChanged, std::function<void(bool on)> setAutosaveEnabled,
                     std::function<void(QWidget* parent)> openPublishing = {});
 
 } // namespace torgal

@@ -58,9 +58,7 @@ protected:
             },
             &print);
     }
-    void publishTo(const QString& database) {
-        points::writePublishSettings(loc, {database, QStringLiteral("Рынок")});
-    }
+    void publishTo(const QString& database) { points::writePublishSettings(loc, {database, QStringLiteral("Рынок")}); }
     bool newDay() {
         dialogs.answer(Answer::Ok);
         form->N9Click();
@@ -172,10 +170,10 @@ TEST_F(PublishingProgramTest, AllPointsButtonOnlyWhenTheBasePublishes) {
 
 TEST(PointsWindow, TableAndOneTakingsLinePerPoint) {
     using points::PointsLine;
-    const points::PointsReport report = points::buildPointsReport(
-        {}, {{PointsLine::Day, "Рынок", QDate(2026, 3, 1), "10,00", "1,00", "9,00"},
-             {PointsLine::Day, "Рынок", QDate(2026, 3, 2), "20,00", "1,00", "19,00"},
-             {PointsLine::Day, "Вокзал", QDate(2026, 3, 1), "5,00", "1,00", "4,00"}});
+    const points::PointsReport report =
+        points::buildPointsReport({}, {{PointsLine::Day, "Рынок", QDate(2026, 3, 1), "10,00", "1,00", "9,00"},
+                                       {PointsLine::Day, "Рынок", QDate(2026, 3, 2), "20,00", "1,00", "19,00"},
+                                       {PointsLine::Day, "Вокзал", QDate(2026, 3, 1), "5,00", "1,00", "4,00"}});
     TfmPoints window(report);
     QTableWidget* list = window.ListPoints();
     ASSERT_EQ(list->rowCount(), 6);
