@@ -5,11 +5,11 @@
 set -euo pipefail
 
 packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
-          fonts-liberation2 fonts-dejavu-core libsodium-dev)
+          fonts-liberation2 fonts-dejavu-core libsodium-dev libpq-dev)
 if [[ "${1:-}" == "--test" ]]; then
     packages+=(libgtest-dev libgmock-dev python3 python3-dbfread xvfb xauth imagemagick poppler-utils
                clang-14 libclang-rt-14-dev clang-format
-               cups printer-driver-cups-pdf)
+               cups printer-driver-cups-pdf postgresql)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
     packages+=(libbenchmark-dev libshp-dev)

@@ -288,6 +288,13 @@ namespace archive {
 inline constexpr IntKey Days{detail::base("Archive", "Days"), 0};
 }
 
+// Publishing closed days to the central database: a libpq connection string (never with a
+// password) and the point's name there (default: the base's registered name).
+namespace publish {
+inline constexpr TextKey Database{detail::base("Publish", "Database"), ""};
+inline constexpr TextKey Point{detail::base("Publish", "Point"), ""};
+} // namespace publish
+
 namespace pricelist {
 inline constexpr FloatKey Bottle{detail::base("PriceList", "Bottle"), 0};
 inline constexpr FloatKey BoxPolymer{detail::base("PriceList", "BoxPolymer"), 0};

@@ -24,8 +24,10 @@ const QHash<QString, QSet<QString>>& allowedDirections() {
         {"waybill", {"sheet", "print", "data", "platform"}},
         {"cash", {"sheet", "print", "data", "platform"}},
         {"pricing", {"sheet", "print", "data", "platform", "catalogue"}},
-        {"app", {"data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing"}},
-        {"main.cpp", {"app", "data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing"}},
+        {"points", {"sheet", "cash", "print", "data", "platform"}},
+        {"app", {"data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing", "points"}},
+        {"main.cpp",
+         {"app", "data", "platform", "print", "sheet", "catalogue", "waybill", "cash", "pricing", "points"}},
     };
     return allowed;
 }
@@ -72,6 +74,8 @@ TEST(IncludeDirections, CheckerFindsIncludesAgainstTheLadder) {
         {"data/codec.cpp", "#include \"platform/colors.h\"\n", {"data/codec.cpp: platform/colors.h"}},
         {"platform/grid_view.cpp", "#include \"print/canvas.h\"\n", {"platform/grid_view.cpp: print/canvas.h"}},
         {"print/ui/prev.cpp", "#include \"sheet/sheet_link.h\"\n", {"print/ui/prev.cpp: sheet/sheet_link.h"}},
+        {"cash/cash.cpp", "#include \"points/publish.h\"\n", {"cash/cash.cpp: points/publish.h"}},
+        {"points/publish.cpp", "#include \"app/info_base.h\"\n", {"points/publish.cpp: app/info_base.h"}},
         {"gadgets/x.cpp", "", {"gadgets/x.cpp: folder \"gadgets\" has no place in the directions"}},
         // Allowed.
         {"pricing/PrintPrice.cpp", "#include \"catalogue/catalogue_table.h\"\n#include \"sheet/sheet_link.h\"\n", {}},

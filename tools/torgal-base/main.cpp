@@ -5,6 +5,7 @@
 //   torgal-base dump TABLE               prints TABLE as UTF-8 tab-separated text
 //   torgal-base pdf … / html …           documents without a display (documents.h)
 //   torgal-base html / import …          the catalogue's page and import (catalogue_commands.h)
+//   torgal-base publish / points …       the central database (points_commands.h)
 
 #include "app/info_base.h"
 #include "catalogue_commands.h"
@@ -15,6 +16,7 @@
 #include "data/formats.h"
 #include "documents.h"
 #include "platform/fonts.h"
+#include "points_commands.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -43,6 +45,7 @@ int usage() {
                "                                          импорт справочника из dBase, Paradox или CSV\n",
                stderr);
     std::fputs(tool::kCsvUsage, stderr);
+    std::fputs(tool::pointsUsage(), stderr);
     for (const QString& line : tool::documentUsage())
         std::fprintf(stderr, "  %s\n", line.toLocal8Bit().constData());
     return 2;
@@ -109,7 +112,7 @@ void russianOnly(QtMsgType type, const QMessageLogContext&, const QString& text)
 // Documents draw text, which needs the window system's fonts: a QGuiApplication, offscreen when
 // there is no display.
 std::unique_ptr<QCoreApplication> makeApplication(int& argc, char** argv) {
-    const bool drawing = argc > 1 && std::string_view(argv[1]) == "pdf";
+    const bool drawing = (argc > 1 && std::string_view(argv[1]) == "pdf") || tool::pointsCommandDraws(argc, argv);
     if (!drawing)
         return std::make_unique<QCoreApplication>(argc, argv);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
@@ -153,6 +156,10 @@ int main(int argc, char** argv) {
             tool::csvCommand(args.mid(1));
             return 0;
         }
+        if (cmd == "publish")
+            return tool::publishCommand(args.mid(1));
+        if (cmd == "points")
+            return tool::pointsCommand(args.mid(1));
         if (cmd == "pdf") {
             tool::pdfCommand(args.mid(1));
             return 0;

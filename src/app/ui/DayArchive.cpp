@@ -84,6 +84,8 @@ TfmDayArchive::TfmDayArchive(Services& services, DayArchiveActions actions, QWid
     connect(ui->ButtonSheet, &QPushButton::clicked, this, &TfmDayArchive::ButtonSheetClick);
     connect(ui->ButtonCash, &QPushButton::clicked, this, &TfmDayArchive::ButtonCashClick);
     connect(ui->ButtonRestore, &QPushButton::clicked, this, &TfmDayArchive::ButtonRestoreClick);
+    connect(ui->ButtonPoints, &QPushButton::clicked, this, &TfmDayArchive::ButtonPointsClick);
+    ui->ButtonPoints->setVisible(bool(actions_.allPoints));
     connect(ui->ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(list, &QTableWidget::itemSelectionChanged, this, &TfmDayArchive::updateButtons);
     connect(list, &QTableWidget::cellDoubleClicked, this, [this] { ButtonSheetClick(); });
@@ -202,6 +204,11 @@ void TfmDayArchive::previewDay(ReportKind kind) {
 void TfmDayArchive::ButtonSheetClick() { previewDay(ReportKind::Sheet); }
 
 void TfmDayArchive::ButtonCashClick() { previewDay(ReportKind::Cash0); }
+
+void TfmDayArchive::ButtonPointsClick() {
+    if (actions_.allPoints)
+        guarded(services_.dialogs, [&] { actions_.allPoints(); });
+}
 
 void TfmDayArchive::ButtonRestoreClick() {
     const int index = currentDay();

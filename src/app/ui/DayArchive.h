@@ -33,6 +33,9 @@ struct DayArchiveActions {
     std::function<void(const archive::ArchivedDay& day, ReportKind kind)> preview;
     // Restores the day (the window has asked already). Throws on failure.
     std::function<void(const archive::ArchivedDay& day)> restore;
+    // "Все точки...": the takings of every point from the central database. Empty when the base
+    // does not publish (the button is hidden then). Throws on failure.
+    std::function<void()> allPoints;
 };
 
 class TfmDayArchive : public QDialog {
@@ -59,6 +62,7 @@ public:
     void ButtonSheetClick();
     void ButtonCashClick();
     void ButtonRestoreClick();
+    void ButtonPointsClick();
 
 private:
     void fillList();

@@ -1,6 +1,8 @@
 #include "app/ui/app_windows.h"
 
+#include "app/publisher.h"
 #include "app/ui/About.h"
+#include "app/ui/Publish.h"
 #include "app/ui/day_archive_hub.h"
 #include "cash/ui/Cash.h"
 #include "catalogue/ui/catalogue_windows.h"
@@ -9,6 +11,10 @@
 #include "pricing/ui/price_tags.h"
 #include "waybill/ui/waybill.h"
 
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+
 namespace torgal {
 
 AppWindows::AppWindows(const MainWindowParts& parts)
@@ -16,8 +22,13 @@ AppWindows::AppWindows(const MainWindowParts& parts)
                                                             parts.tables.catalogue, parts.mainWindow, parts.print)),
       cash_(std::make_unique<Cash>(parts.services, parts.eventOptions, parts.sheet, parts.tables.paidOut,
                                    parts.soldTotal, parts.mainWindow, parts.print)),
-      dayArchive_(std::make_unique<DayArchiveHub>(parts, *cash_)) {
+      dayArchive_(std::make_unique<DayArchiveHub>(parts, *cash_)),
+      publisher_(std::make_unique<Publisher>(parts.services, parts.eventOptions)) {
     cash_->setDayArchive([this] { dayArchive_->archiveClosingDay(); });
+    // Closed days go to the central database after each new day's archive and at the start.
+    dayArchive_->setAfterArchive([this] { publisher_->request(); });
+    QObject::connect(publisher_.get(), &Publisher::stateChanged, publisher_.get(), [this] { showPublishState(); });
+    guarded(parts.services.dialogs, [&] { publisher_->request(); });
     if (parts.print)
         priceTags_ = std::make_unique<PriceTags>(
             parts.services, *parts.print, [this] { return catalogue_->workingCopy(); }, parts.mainWindow);
@@ -65,6 +76,31 @@ void AppWindows::openPriceList() {
 }
 
 void AppWindows::openDayArchive() { dayArchive_->openWindow(); }
+
+void AppWindows::openPublishing(QWidget* parent) {
+    guarded(parts_.services.dialogs, [&] {
+        TfmPublish dlg(parts_.services, parent ? parent : parts_.mainWindow);
+        dlg.onSaved = [this] { publisher_->request(); };
+        dlg.exec();
+    });
+}
+
+void AppWindows::showPublishState() {
+    const QString text = publisher_->statusText();
+    auto* window = qobject_cast<QMainWindow*>(parts_.mainWindow);
+    if (!window)
+        return;
+    if (!publishStatus_) {
+        if (text.isEmpty())
+            return; // a base that does not publish keeps its window as it was
+        publishStatus_ = new QLabel(window);
+        publishStatus_->setObjectName(QStringLiteral("PanelPublish"));
+        window->statusBar()->addPermanentWidget(publishStatus_);
+    }
+    publishStatus_->setText(text);
+    publishStatus_->setToolTip(publisher_->lastError());
+    publishStatus_->setVisible(!text.isEmpty());
+}
 
 void AppWindows::newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) {
     if (cash_->newDay(openingTotal, std::move(showPreviousDayTotal)))

@@ -7,6 +7,8 @@
 
 #include <QPointer>
 
+#include <QLabel>
+
 #include <memory>
 
 namespace torgal {
@@ -16,6 +18,7 @@ class Catalogue;
 class PriceTags;
 class TfmList;
 class DayArchiveHub;
+class Publisher;
 
 class AppWindows final : public SubsystemWindows {
 public:
@@ -36,10 +39,15 @@ public:
     void openPriceList() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
     void openDayArchive() override;
+    bool hasPublishing() const override { return true; }
+    void openPublishing(QWidget* parent) override;
 
     Catalogue& catalogue() const { return *catalogue_; }
     Cash& cash() const { return *cash_; }
     DayArchiveHub& dayArchive() const { return *dayArchive_; }
+    Publisher& publisher() const { return *publisher_; }
+    // The main window's status bar field of the publishing; nullptr while the base never published.
+    QLabel* publishStatus() const { return publishStatus_; }
 
 private:
     MainWindowParts parts_;
@@ -48,6 +56,10 @@ private:
     std::unique_ptr<PriceTags> priceTags_; // after the catalogue, so it goes first
     QPointer<TfmList> priceList_;
     std::unique_ptr<DayArchiveHub> dayArchive_;
+    std::unique_ptr<Publisher> publisher_;
+    QPointer<QLabel> publishStatus_;
+
+    void showPublishState();
 };
 
 } // namespace torgal

@@ -1,12 +1,19 @@
 #include "app/ui/day_archive_hub.h"
 
 #include "app/ui/DayArchive.h"
+#include "app/ui/PointsWindow.h"
 #include "cash/cash_report.h"
 #include "cash/ui/Cash.h"
 #include "data/atomic_file.h"
 #include "data/errors.h"
 #include "data/guarded.h"
+#include "points/pg.h"
+#include "points/publish.h"
+#include "points/schema.h"
 #include "print/ui/print_house.h"
+
+#include <QApplication>
+#include <QCursor>
 
 #include <QFile>
 
@@ -48,6 +55,22 @@ void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& pa
     house.preview(kind);
 }
 
+void ShowAllPoints(Services& services, QWidget* parent) {
+    const points::PublishSettings settings = points::readPublishSettings(services.locations);
+    points::PointsReport report;
+    {
+        QApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        struct Restore {
+            ~Restore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        const points::Connection db(settings.database);
+        points::ensureSchema(db);
+        report = points::queryPointsReport(db, {});
+    }
+    TfmPoints window(report, parent);
+    window.exec();
+}
+
 DayArchiveHub::DayArchiveHub(const MainWindowParts& parts, Cash& cash)
     : parts_(parts), cash_(cash), writers_(documentWriters(parts.print, cash)) {}
 
@@ -77,7 +100,11 @@ archive::ReportWriters DayArchiveHub::documentWriters(PrintHouse* print, Cash& c
     return writers;
 }
 
-void DayArchiveHub::archiveClosingDay() { ArchiveLiveDay(liveDay()); }
+void DayArchiveHub::archiveClosingDay() {
+    ArchiveLiveDay(liveDay());
+    if (afterArchive_)
+        afterArchive_();
+}
 
 void DayArchiveHub::restore(const archive::ArchivedDay& day) {
     RestoreArchivedDay(liveDay(), day, [this] { delete cash_.existing(); });
@@ -93,6 +120,8 @@ void DayArchiveHub::openWindow() {
             };
         }
         actions.restore = [this](const archive::ArchivedDay& day) { restore(day); };
+        if (points::readPublishSettings(parts_.services.locations).enabled())
+            actions.allPoints = [this] { ShowAllPoints(parts_.services, parts_.mainWindow); };
         TfmDayArchive window(parts_.services, std::move(actions), parts_.mainWindow);
         window.exec();
     });

@@ -37,6 +37,10 @@ private:
 // when the preview throws. Throws Error when the kind has no document (its window was not made).
 void PreviewArchivedReport(PrintHouse& house, ReportKind kind, const QString& path);
 
+// "Все точки": reads the takings of every point from the base's central database (a wait cursor
+// meanwhile) and shows them in TfmPoints, modal. Throws Error (no connection, …).
+void ShowAllPoints(Services& services, QWidget* parent);
+
 class DayArchiveHub {
 public:
     DayArchiveHub(const MainWindowParts& parts, Cash& cash);
@@ -47,6 +51,8 @@ public:
     // one without (kind 8). Nothing is written for a kind without a registered document.
     static archive::ReportWriters documentWriters(PrintHouse* print, Cash& cash);
     void setReportWriters(archive::ReportWriters writers) { writers_ = std::move(writers); }
+    // Called after each new day's archive is written (the publishing starts there).
+    void setAfterArchive(std::function<void()> after) { afterArchive_ = std::move(after); }
 
     // The new day's archive (Cash::setDayArchive). Throws FileError: the new day stops.
     void archiveClosingDay();
@@ -61,6 +67,7 @@ private:
     MainWindowParts parts_;
     Cash& cash_;
     archive::ReportWriters writers_;
+    std::function<void()> afterArchive_;
 };
 
 } // namespace torgal

@@ -41,6 +41,8 @@ TForm4::TForm4(Services& services, QWidget* parent)
     connect(NExit, &QAction::triggered, this, &TForm4::NExitClick);
 
     connect(ui->Button1, &QPushButton::clicked, this, &TForm4::Button1Click);
+    connect(ui->Button4, &QPushButton::clicked, this, &TForm4::Button4Click);
+    ui->Button4->setVisible(false);
     connect(ui->Button2, &QPushButton::clicked, this, &TForm4::Button2Click);
     connect(ui->Button3, &QPushButton::clicked, this, &TForm4::Button3Click);
 
@@ -142,6 +144,16 @@ bool TForm4::saveAndApply() {
     return saved;
 }
 
+void TForm4::setOpenPublishing(std::function<void(QWidget* parent)> open) {
+    openPublishing = std::move(open);
+    ui->Button4->setVisible(bool(openPublishing));
+}
+
+void TForm4::Button4Click() {
+    if (openPublishing)
+        openPublishing(this);
+}
+
 void TForm4::Button1Click() {
     guarded(services_.dialogs, [&] {
         // The box starts empty: the old password is never shown. Cancel keeps it; an empty
@@ -191,14 +203,15 @@ void TForm4::closeEvent(QCloseEvent* event) {
 void TForm4::reject() { close(); }
 
 void openParameters(Services& services, const EventOptions& options, QWidget* mainWindow,
-                    std::function<void(int minutes)> onIntervalChanged,
-                    std::function<void(bool on)> setAutosaveEnabled) {
+                    std::function<void(int minutes)> onIntervalChanged, std::function<void(bool on)> setAutosaveEnabled,
+                    std::function<void(QWidget* parent)> openPublishing) {
     guarded(services.dialogs, [&] {
         if (!askPassword(services, mainWindow))
             return;
         TForm4 dlg(services, mainWindow);
         dlg.onIntervalChanged = std::move(onIntervalChanged);
         dlg.setAutosaveEnabled = std::move(setAutosaveEnabled);
+        dlg.setOpenPublishing(std::move(openPublishing));
         LogEvent(services, options, events::ParametersOpened);
         dlg.exec();
         LogEvent(services, options, events::ParametersClosed);

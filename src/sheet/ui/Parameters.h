@@ -35,12 +35,17 @@ public:
     std::function<void(int minutes)> onIntervalChanged;
     // false when the dialog is shown, true when it closes: the main window's autosave timer.
     std::function<void(bool on)> setAutosaveEnabled;
+    // "Пу&бликация...": the publishing settings of the base, over this dialog. The button is
+    // hidden while it is empty.
+    std::function<void(QWidget* parent)> openPublishing;
+    void setOpenPublishing(std::function<void(QWidget* parent)> open);
 
     // Writes every field; false (after "Ошибка при вводе символа!") when a value is no number.
     bool Save();
     void Button1Click(); // "П&ароль...": a new password
     void Button2Click(); // "П&рименить": close, saving
     void Button3Click(); // "О&тмена": close without saving
+    void Button4Click(); // "Пу&бликация..."
     void NExitClick();   // Esc: ask whether to save, close on OK
 
     // The password the dialog holds (a hash, or an older clear text).
@@ -66,7 +71,7 @@ private:
 // when it returns OK a new TForm4 is shown modally between the journal entries "Открыты
 // параметры" and "Закрыты параметры". Errors are reported through the dialogs; nothing throws.
 void openParameters(Services& services, const EventOptions& options, QWidget* mainWindow,
-                    std::function<void(int minutes)> onIntervalChanged,
-                    std::function<void(bool on)> setAutosaveEnabled);
+                    std::function<void(int minutes)> onIntervalChanged, std::function<void(bool on)> setAutosaveEnabled,
+                    std::function<void(QWidget* parent)> openPublishing = {});
 
 } // namespace torgal

@@ -574,9 +574,12 @@ void TForm1::NDelClick() {
 }
 
 void TForm1::N6Click() {
+    std::function<void(QWidget*)> publishing;
+    if (windows_ && windows_->hasPublishing())
+        publishing = [this](QWidget* parent) { windows_->openPublishing(parent); };
     openParameters(
         services_, eventOptions_, this, [this](int minutes) { setAutosaveInterval(minutes); },
-        [this](bool on) { setAutosaveEnabled(on); });
+        [this](bool on) { setAutosaveEnabled(on); }, std::move(publishing));
 }
 
 void TForm1::N11Click() { applyPaintingMode(true); }

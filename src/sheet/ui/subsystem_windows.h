@@ -54,6 +54,10 @@ public:
     virtual void newDay(const QString& openingTotal,
                         std::function<void(const QString& total)> showPreviousDayTotal) = 0;
     virtual void openDayArchive() {} // "Архив дней..." (Ctrl+F9)
+    // The parameters' "Пу&бликация...", over `parent`. Programs without publishing leave it out
+    // (hasPublishing false hides the button).
+    virtual bool hasPublishing() const { return false; }
+    virtual void openPublishing(QWidget* /*parent*/) {}
 };
 
 using SubsystemWindowsFactory = std::function<std::unique_ptr<SubsystemWindows>(const MainWindowParts& parts)>;
