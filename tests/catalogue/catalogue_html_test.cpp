@@ -119,7 +119,7 @@ TEST(CatalogueHtml, EmptyCatalogueHasTheHeadingOnly) {
     shapeCatalogueGrid(g);
     g.setRowCount(1);
     QStringList head = fromArray(std::begin(kHead), std::end(kHead));
-    head[7] = "<td><b><font size=\"2\"></font></b></td>";
+    head[8] = "<td><b><font size=\"2\"></font></b></td>";
     EXPECT_EQ(pageLines(catalogueHtml(g, QString(), QDate(2026, 3, 7))),
               lines({head, fromArray(std::begin(kTail), std::end(kTail))}));
 }
