@@ -141,7 +141,7 @@ TEST(WaybillRenderer, APreviewPageOnTheFallbackPagePlacesEveryPart) {
         {"133,00", 2361 - 38 - 6 * 19, 361, 25, true},
         // Signatures: x2 = (2400 - 38 - 152) / 2 + 4u = 1257.
         {"Директор:", 228, 437, 25, true},
-        {"Гл. булхгалтер:", 1257, 437, 25, true},
+        {"Гл. бухгалтер:", 1257, 437, 25, true},
         {"Получил:", 228, 513, 25, true},
         {"Отпустил:", 1257, 513, 25, true},
     };
