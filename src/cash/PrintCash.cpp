@@ -71,7 +71,7 @@ struct PrintCash::Layout {
     const TReadReportCash& r;
     Units n;
     int w, h, x0, d;
-    int pad; // the room a text keeps from the lines of its cell
+    int pad;                     // the room a text keeps from the lines of its cell
     std::vector<int> paid, debt; // column edges from ML
     int lastPaid, firstDebt;     // P − 1 and P
 
@@ -96,9 +96,7 @@ struct PrintCash::Layout {
     void text(int x, int y, const QString& s) { c.textOut(x, y, s); }
     void right(int edge, int y, const QString& s) { c.textOut(edge - c.textWidth(s), y, s); }
     // A text in [left, right): drawn smaller, then cut with "…", when it does not fit.
-    FittedText fitLeft(int left, int right, int y, const QString& s) {
-        return fitTextOut(c, left, y, right - left, s);
-    }
+    FittedText fitLeft(int left, int right, int y, const QString& s) { return fitTextOut(c, left, y, right - left, s); }
     FittedText fitRight(int left, int right, int y, const QString& s) {
         return fitTextOut(c, left, y, right - left, s, TextAlign::Right);
     }
@@ -188,8 +186,8 @@ struct PrintCash::Layout {
             const FittedText drawn = fitLeft(d + u12, valueEdges[0] - 2 * u12, top(row), caption);
             int k = 0;
             for (int s : which) {
-                const int from = k == 0 ? std::min(d + u12 + drawn.width + pad, valueEdges[0] - u12)
-                                        : valueEdges[k - 1] + pad;
+                const int from =
+                    k == 0 ? std::min(d + u12 + drawn.width + pad, valueEdges[0] - u12) : valueEdges[k - 1] + pad;
                 fitRight(from, valueEdges[k], top(row), slot(s));
                 ++k;
             }

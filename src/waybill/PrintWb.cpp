@@ -96,8 +96,8 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
     c.textOut(L + 2 * u, 3 * u, wbtext::Addressee);
     // The parties start 8u from the margin, or a blank after the wider caption when the font's
     // captions need more room than that.
-    const int captions = std::max(c.textWidth(wbtext::Sender + QLatin1Char(' ')),
-                                  c.textWidth(wbtext::Addressee + QLatin1Char(' ')));
+    const int captions =
+        std::max(c.textWidth(wbtext::Sender + QLatin1Char(' ')), c.textWidth(wbtext::Addressee + QLatin1Char(' ')));
     const int partyX = std::max(L + 8 * u, L + 2 * u + captions);
     // The sender shares its line with the base name at the right margin: when both cannot be
     // whole, each keeps at least half the line.
@@ -133,7 +133,8 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
             // Centred as x + Round((w − its width) ÷ 2), at the width it fits the cell with.
             const FontSpec font = c.font();
             const FittedText fitted = fitText(c, h, font, w - 4);
-            drawFitted(c, fitted, x + roundHalf(static_cast<long double>(w - fitted.width) / 2), headingY, fitted.width);
+            drawFitted(c, fitted, x + roundHalf(static_cast<long double>(w - fitted.width) / 2), headingY,
+                       fitted.width);
             c.setFont(font);
         }
         x += w;
@@ -149,7 +150,8 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
             const int w = widths_[std::size_t(i)];
             frame(t, x, y0, x + w, y0 + u);
             // Every text keeps one unit from both lines of its cell.
-            fitTextOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n), i < 2 ? TextAlign::Left : TextAlign::Right);
+            fitTextOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n),
+                       i < 2 ? TextAlign::Left : TextAlign::Right);
             x += w;
         }
         t.yield();

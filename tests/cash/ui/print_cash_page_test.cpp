@@ -27,10 +27,10 @@ TReadReportCash hostileReport(int debtRows) {
     for (QString& s : r.slotTexts)
         s = kSevenDigitSum;
     r.slotTexts[cashslot::Seller] = wideText(QStringLiteral("Шишкина-Жуковская "));
-    for (int s : {cashslot::BottleCount, cashslot::PolymerShould, cashslot::PackShould, cashslot::PolymerStart,
-                  cashslot::PackStart, cashslot::BottlesStart, cashslot::PolymerEnd, cashslot::PackEnd,
-                  cashslot::PolymerIn, cashslot::PolymerOut, cashslot::PackIn, cashslot::PackOut,
-                  cashslot::BottlesOut, cashslot::BottlesEnd})
+    for (int s :
+         {cashslot::BottleCount, cashslot::PolymerShould, cashslot::PackShould, cashslot::PolymerStart,
+          cashslot::PackStart, cashslot::BottlesStart, cashslot::PolymerEnd, cashslot::PackEnd, cashslot::PolymerIn,
+          cashslot::PolymerOut, cashslot::PackIn, cashslot::PackOut, cashslot::BottlesOut, cashslot::BottlesEnd})
         r.slotTexts[static_cast<size_t>(s)] = kSevenDigitCount;
     r.paidOut.setRowCount(4);
     for (int i = 1; i <= 3; ++i)

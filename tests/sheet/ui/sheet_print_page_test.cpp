@@ -36,8 +36,7 @@ TReportRead1 hostileReport(int rows) {
         const QString name = row % 2 ? kLongName : kShrunkName;
         QStringList texts{name};
         for (int col = ColOpeningQty; col <= ColRemainderSum; ++col)
-            texts << (col == ColPrice ? QStringLiteral("99999,99")
-                                      : (col % 2 ? kSevenDigitCount : kSevenDigitSum));
+            texts << (col == ColPrice ? QStringLiteral("99999,99") : (col % 2 ? kSevenDigitCount : kSevenDigitSum));
         texts << QString::number(row) << "0"
               << "0";
         r.grid.setRowTexts(row, texts);

@@ -31,8 +31,9 @@ WaybillReport hostileReport(const QString& sender) {
     r.total = kSevenDigitSum;
     r.lines.setRowCount(5);
     for (int n = 1; n <= 4; ++n)
-        r.lines.setRowTexts(n, {QString::number(n), n % 2 ? wideText(QStringLiteral("Шампунь ")) : QStringLiteral("Хлеб"),
-                                kSevenDigitCount, QStringLiteral("99999,99"), kSevenDigitSum});
+        r.lines.setRowTexts(n,
+                            {QString::number(n), n % 2 ? wideText(QStringLiteral("Шампунь ")) : QStringLiteral("Хлеб"),
+                             kSevenDigitCount, QStringLiteral("99999,99"), kSevenDigitSum});
     return r;
 }
 
@@ -86,8 +87,7 @@ TEST_P(HostileWaybillPage, NoTextOverAnotherOrALineAndAllBetweenTheMargins) {
     for (const CanvasOp& o : canvas.texts())
         if (o.x > accountant->x + accountant->w && o.y >= accountant->y) {
             ++copies;
-            EXPECT_TRUE(o.text == report.sender || report.sender.startsWith(o.text.chopped(1)))
-                << o.text.toStdString();
+            EXPECT_TRUE(o.text == report.sender || report.sender.startsWith(o.text.chopped(1))) << o.text.toStdString();
         }
     EXPECT_EQ(copies, 2);
 }
