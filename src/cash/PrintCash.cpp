@@ -2,6 +2,7 @@
 
 #include "cash/debts.h"
 #include "data/decimal.h"
+#include "print/text_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -70,6 +71,7 @@ struct PrintCash::Layout {
     const TReadReportCash& r;
     Units n;
     int w, h, x0, d;
+    int pad;                     // the room a text keeps from the lines of its cell
     std::vector<int> paid, debt; // column edges from ML
     int lastPaid, firstDebt;     // P − 1 and P
 
@@ -77,6 +79,7 @@ struct PrintCash::Layout {
         : t(target), c(target.canvas), r(report), n(units(target, params)), w(target.pageWidth), h(target.pageHeight) {
         x0 = n.ml - 2 * n.u12;
         d = n.ml + (w - n.ml - n.mr) / 2 - 2 * n.u12 - 4 * n.u;
+        pad = std::max(2, n.u12 / 4);
         paid = columnEdges(widthsOf(r.paidOut, 2, {80, 440}), n.ml, w - n.mr);
         debt = columnEdges(widthsOf(r.debts, kDebtColumnsDrawn, {55, 55, 55, 55, 225, 55}), n.ml, w - n.mr);
         firstDebt = std::max(1, r.paidOut.rowCount());
@@ -89,8 +92,14 @@ struct PrintCash::Layout {
         f.bold = bold;
         c.setFont(f);
     }
+    static int edge(const std::vector<int>& edges, int i) { return edges[static_cast<size_t>(i)]; }
     void text(int x, int y, const QString& s) { c.textOut(x, y, s); }
     void right(int edge, int y, const QString& s) { c.textOut(edge - c.textWidth(s), y, s); }
+    // A text in [left, right): drawn smaller, then cut with "…", when it does not fit.
+    FittedText fitLeft(int left, int right, int y, const QString& s) { return fitTextOut(c, left, y, right - left, s); }
+    FittedText fitRight(int left, int right, int y, const QString& s) {
+        return fitTextOut(c, left, y, right - left, s, TextAlign::Right);
+    }
     void line(int x1, int y1, int x2, int y2) {
         c.moveTo(x1, y1);
         c.lineTo(x2, y2);
@@ -117,12 +126,17 @@ struct PrintCash::Layout {
     void heading(int page, const QString& seller) {
         font(kBodyPoints, !t.preview);
         text(w / 2, n.u12, QStringLiteral("- %1 -").arg(page));
+        // The base name shares its height with the page number: it keeps to the left half.
         font(kBodyPoints, true);
-        text(x0, 2 * n.u12 - n.u12 / 2, r.baseName);
+        fitLeft(x0, w / 2 - n.u12, 2 * n.u12 - n.u12 / 2, r.baseName);
+        // The title keeps its place and size; the seller's name takes what the line has left.
         font(kTitlePoints, true);
         const int y = 2 * n.u12 + n.u12 / 2;
-        text(x0, y, QStringLiteral("Отчет (касса) за ") + r.date + QStringLiteral(", ") + r.day);
-        right(w - n.mr, y, QStringLiteral("По торгалю: ") + seller);
+        const FittedText title =
+            fitLeft(x0, w - n.mr, y, QStringLiteral("Отчет (касса) за ") + r.date + QStringLiteral(", ") + r.day);
+        const int sellerLeft = x0 + title.width + n.u12;
+        if (sellerLeft < w - n.mr)
+            fitRight(sellerLeft, w - n.mr, y, QStringLiteral("По торгалю: ") + seller);
     }
 
     const QString& slot(int i) const { return r.slotTexts[static_cast<size_t>(i)]; }
@@ -138,9 +152,12 @@ struct PrintCash::Layout {
         auto top = [&](int row) { return 5 * u12 + (row - 1) * u12 + 1; };
         auto left = [&](int row, const char* caption, bool bold, bool indented, const QString* value) {
             font(kTitlePoints, bold);
-            text(indented ? x0 + 2 * u12 : x0 + 2, top(row), QString::fromUtf8(caption));
-            if (value)
-                right(d - u12, top(row), *value);
+            const int x = indented ? x0 + 2 * u12 : x0 + 2;
+            const FittedText drawn = fitLeft(x, d - pad, top(row), QString::fromUtf8(caption));
+            if (value) {
+                const int from = std::min(x + drawn.width + pad, d - u12);
+                fitRight(from, d - u12, top(row), *value);
+            }
         };
         left(1, "Выручка:", true, false, &slot(cashslot::Takings));
         left(2, "Выдано из кассы:", true, false, &slot(cashslot::PaidOutTotal));
@@ -152,20 +169,28 @@ struct PrintCash::Layout {
         left(8, "процент от выручки:", false, true, &slot(cashslot::SalaryPercent));
         left(9, "сумма:", false, true, &slot(cashslot::SalarySum));
         left(10, "Остаток к сдаче:", true, false, &slot(cashslot::HandOver));
-        line(x0, 14 * u12 + u12 / 2, d, 14 * u12 + u12 / 2);
+        // The line closing the salary rows runs between rows 9 and 10: half a row lower it would
+        // strike through "Остаток к сдаче:", the figure the seller hands over.
+        line(x0, 14 * u12, d, 14 * u12);
 
         font(kTitlePoints, true);
         right(d + 16 * u12, top(1), QStringLiteral("Ящики:"));
         right(d + 22 * u12, top(1), QStringLiteral("Посуда:"));
         right(d + 14 * u12, top(2), QStringLiteral(" полимер "));
         right(d + 18 * u12, top(2), QStringLiteral(" пак "));
+        // Each value keeps to its own column: polymer after the caption, pack and bottles in the
+        // 4·U12 before their right edges.
         const int valueEdges[3] = {d + 14 * u12, d + 18 * u12, d + 22 * u12};
         auto rightRow = [&](int row, const QString& caption, bool bold, std::initializer_list<int> which) {
             font(kTitlePoints, bold);
-            text(d + u12, top(row), caption);
+            const FittedText drawn = fitLeft(d + u12, valueEdges[0] - 2 * u12, top(row), caption);
             int k = 0;
-            for (int s : which)
-                right(valueEdges[k++], top(row), slot(s));
+            for (int s : which) {
+                const int from =
+                    k == 0 ? std::min(d + u12 + drawn.width + pad, valueEdges[0] - u12) : valueEdges[k - 1] + pad;
+                fitRight(from, valueEdges[k], top(row), slot(s));
+                ++k;
+            }
         };
         rightRow(3, QStringLiteral("Остаток на начало дня:"), false,
                  {cashslot::PolymerStart, cashslot::PackStart, cashslot::BottlesStart});
@@ -176,9 +201,18 @@ struct PrintCash::Layout {
         rightRow(8, QStringLiteral("Должно остаться"), true, {cashslot::PolymerShould, cashslot::PackShould});
     }
 
+    // "№" over "п/п" in the number column's heading box: two lines that must not run into each
+    // other, so "п/п" goes one line below "№" when the box's bottom line would put it closer.
     void numberCaption(int top, int bottom) {
-        text(x0 + n.u12 / 2, top + 1, QStringLiteral("№"));
-        text(x0 + n.u12 / 2, bottom - n.u12, QStringLiteral("п/п"));
+        const int left = x0 + n.u12 / 2;
+        const int width = n.ml - pad - left;
+        const int lineRoom = (bottom - top - 2) / 2;
+        const FittedText pp = fitText(c, QStringLiteral("п/п"), c.font(), width, lineRoom);
+        const FittedText number = fitText(c, QStringLiteral("№"), pp.font, width, lineRoom);
+        const FontSpec kept = c.font();
+        drawFitted(c, number, left, top + 1, width);
+        drawFitted(c, pp, left, std::max(bottom - n.u12, top + 1 + number.height()), width);
+        c.setFont(kept);
     }
 
     void paidHeading(int top) {
@@ -187,8 +221,8 @@ struct PrintCash::Layout {
         font(kBodyPoints, true);
         numberCaption(top, bottom);
         const int y = top + (bottom - top - n.u12) / 2;
-        text(paid[0] + n.u12, y, QStringLiteral("Сумма"));
-        text(paid[1] + n.u12, y, QStringLiteral("Примечание"));
+        fitLeft(paid[0] + n.u12, paid[1] - pad, y, QStringLiteral("Сумма"));
+        fitLeft(paid[1] + n.u12, paid[2] - pad, y, QStringLiteral("Примечание"));
     }
 
     void debtHeading(int top) {
@@ -200,44 +234,49 @@ struct PrintCash::Layout {
                                                                 "Приход", "Примечание", "Дата"};
         const int y = top + (bottom - top - n.u12) / 2;
         for (int i = 0; i < kDebtColumnsDrawn; ++i)
-            text(debt[static_cast<size_t>(i)] + n.u12 / 2, y, QString::fromUtf8(captions[i]));
+            fitLeft(edge(debt, i) + n.u12 / 2, edge(debt, i + 1) - pad, y, QString::fromUtf8(captions[i]));
     }
 
     void debtTitle(int y) {
         font(kBodyPoints, true);
-        text(n.ml, y + n.u9 / 2, QStringLiteral("Долговая тетрадь"));
+        fitLeft(n.ml, w - n.mr, y + n.u9 / 2, QStringLiteral("Долговая тетрадь"));
         debtHeading(y + 2 * n.u9);
     }
 
+    // Row cells: amounts right-aligned and texts left-aligned, each `pad` from its cell's lines,
+    // so an amount never runs into the note beside it.
     void paidRow(int i, int top) {
         cells(paid, top, top + n.u9);
         font(kBodyPoints, false);
-        text(x0 + 2, top + 1, QString::number(i));
-        right(paid[1] - 2, top + 1, r.paidOut.cell(paidcol::Amount, i));
-        text(paid[1] + 2, top + 1, r.paidOut.cell(paidcol::Note, i));
+        fitLeft(x0 + 2, n.ml - pad, top + 1, QString::number(i));
+        fitRight(paid[0] + pad, paid[1] - pad, top + 1, r.paidOut.cell(paidcol::Amount, i));
+        fitLeft(paid[1] + pad, paid[2] - pad, top + 1, r.paidOut.cell(paidcol::Note, i));
     }
 
     void debtRow(int j, int top) {
         cells(debt, top, top + n.u9);
         font(kBodyPoints, false);
-        text(x0 + 2, top + 1, QString::number(j));
+        fitLeft(x0 + 2, n.ml - pad, top + 1, QString::number(j));
         for (int col = debtcol::Amount; col <= debtcol::Today; ++col)
-            right(debt[static_cast<size_t>(col) + 1] - 2, top + 1, r.debts.cell(col, j));
+            fitRight(edge(debt, col) + pad, edge(debt, col + 1) - pad, top + 1, r.debts.cell(col, j));
         for (int col : {debtcol::Note, debtcol::Date})
-            text(debt[static_cast<size_t>(col)] + 2, top + 1, r.debts.cell(col, j));
+            fitLeft(edge(debt, col) + pad, edge(debt, col + 1) - pad, top + 1, r.debts.cell(col, j));
     }
 
     void totalLine(int top) {
         frame(x0, top, paid.back() + 1, top + n.u12 + 1);
         font(kBodyPoints, true);
-        text(n.ml, top + 2, QStringLiteral("Итого:"));
-        right(paid[1], top + 2, slot(cashslot::PaidOutListTotal));
+        const FittedText label = fitLeft(n.ml, paid[1] - pad, top + 2, QStringLiteral("Итого:"));
+        fitRight(std::min(n.ml + label.width + pad, paid[1] - pad), paid[1] - pad, top + 2,
+                 slot(cashslot::PaidOutListTotal));
     }
 
+    // The two day totals share one line: each keeps to its half.
     void dayTotals(int y) {
         font(kBodyPoints, true);
-        text(n.ml, y, QStringLiteral("Выдано в долг за день: ") + slot(cashslot::NewDebts));
-        right(w - n.mr - 2, y, QStringLiteral("Приход за день: ") + slot(cashslot::Repayments));
+        const int middle = n.ml + (w - n.mr - 2 - n.ml) / 2;
+        fitLeft(n.ml, middle - pad, y, QStringLiteral("Выдано в долг за день: ") + slot(cashslot::NewDebts));
+        fitRight(middle + pad, w - n.mr - 2, y, QStringLiteral("Приход за день: ") + slot(cashslot::Repayments));
     }
 };
 
@@ -299,6 +338,7 @@ void PrintCash::drawPage(const RenderTarget& target, int page) {
     const bool debtsMoveOn = page < count && next == l.firstDebt;
     int y = page == 1 ? 16 * l.n.u12 : 4 * l.n.u12;
 
+    bool debtHeading = false; // the notebook's heading box is on this page
     if (first <= l.lastPaid) {
         l.paidHeading(y);
         y += 2 * l.n.u9;
@@ -313,17 +353,26 @@ void PrintCash::drawPage(const RenderTarget& target, int page) {
             if (withDebts_ && !debtsMoveOn) {
                 l.debtTitle(y);
                 y += 4 * l.n.u9;
+                debtHeading = true;
             }
         }
     } else if (withDebts_ && first == l.firstDebt) {
         l.debtTitle(y);
         y += 4 * l.n.u9;
+        debtHeading = true;
     } else if (withDebts_) {
         l.debtHeading(y);
         y += 2 * l.n.u9;
+        debtHeading = true;
     }
-    if (!withDebts_ || debtsMoveOn)
+    if (!debtHeading)
         return;
+    if (last < l.firstDebt) {
+        // A notebook without rows still closes with the day's totals, under its heading.
+        y += l.n.u9;
+        l.dayTotals(y);
+        return;
+    }
     for (int idx = std::max(first, l.firstDebt); idx < next; ++idx) {
         const int j = idx - l.lastPaid;
         l.debtRow(j, y);

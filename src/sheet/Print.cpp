@@ -3,8 +3,11 @@
 #include "data/decimal.h"
 #include "data/settings.h"
 #include "print/print_params.h"
+#include "print/text_fit.h"
 #include "sheet/sheet_report.h"
 #include "sheet/sheet_table.h"
+
+#include <algorithm>
 
 namespace torgal {
 
@@ -111,19 +114,25 @@ void SheetRenderer::setFont(const RenderTarget& t, Canvas& c, int points, bool b
 
 void SheetRenderer::drawHeader(const RenderTarget& t, Canvas& c, int page) {
     const int h = h_;
+    const int left = lm_ - 2 * h;
+    const int right = t.pageWidth - rm_;
     setFont(t, c, 8, t.preview);
     c.textOut(halve(t.pageWidth), h, QStringLiteral("- %1 -").arg(page));
 
+    // The base name shares its height with the page number: it keeps to the left half.
     setFont(t, c, 8, true);
-    c.textOut(lm_ - 2 * h, 2 * h - halve(h), report_.header.baseName);
+    fitTextOut(c, left, 2 * h - halve(h), halve(t.pageWidth) - h - left, report_.header.baseName);
 
+    // The title keeps its place and size; the seller's name takes what the line has left.
     setFont(t, c, 10, true);
     static const char16_t* const titles[] = {u"Отчет за ", u"Переходная накладная от ", u"Передаточный реестр за "};
     const QString title = QString::fromUtf16(titles[static_cast<int>(mode_)]) + report_.header.date +
                           QStringLiteral(", ") + report_.header.day;
-    c.textOut(lm_ - 2 * h, 2 * h + halve(h), title);
-    const QString seller = QStringLiteral("По торгалю: ") + report_.header.seller;
-    c.textOut(t.pageWidth - rm_ - c.textWidth(seller), 2 * h + halve(h), seller);
+    const FittedText drawn = fitTextOut(c, left, 2 * h + halve(h), right - left, title);
+    const int sellerLeft = left + drawn.width + h;
+    if (sellerLeft < right)
+        fitTextOut(c, sellerLeft, 2 * h + halve(h), right - sellerLeft,
+                   QStringLiteral("По торгалю: ") + report_.header.seller, TextAlign::Right);
 }
 
 void SheetRenderer::drawHeading(const RenderTarget& t, Canvas& c) {
@@ -136,11 +145,11 @@ void SheetRenderer::drawHeading(const RenderTarget& t, Canvas& c) {
 
     setFont(t, c, 8, false);
     c.rectangle(lm_ - 2 * h, top, lm_, bottom);
-    c.textOut(lm_ - 2 * h + halve(h), top + halve(h), QStringLiteral("№"));
-    c.textOut(lm_ - 2 * h + halve(h), bottom - h, QStringLiteral("п/п"));
+    fitTextOut(c, lm_ - 2 * h + halve(h), top + halve(h), halve(3 * h) - 2, QStringLiteral("№"));
+    fitTextOut(c, lm_ - 2 * h + halve(h), bottom - h, halve(3 * h) - 2, QStringLiteral("п/п"));
 
     auto centred = [&](int col, int y, const QString& text) {
-        c.textOut(x_[col] + halve(w_[col] - c.textWidth(text)), y, text);
+        fitTextOut(c, x_[col] + 1, y, w_[col] - 2, text, TextAlign::Center);
     };
     setFont(t, c, 8, true);
     for (const auto& [col, text] : {std::pair{ColName, u"Наименование"}, std::pair{ColPrice, u"Цена"}}) {
@@ -159,7 +168,8 @@ void SheetRenderer::drawHeading(const RenderTarget& t, Canvas& c) {
         const int offset = offsets[&g - kGroups];
         setFont(t, c, 8, true);
         c.rectangle(x_[q], top, x_[s] + w_[s], middle);
-        c.textOut(x_[q] + offset, titleY, QString::fromUtf16(g.title));
+        const int titleX = x_[q] + offset;
+        fitTextOut(c, titleX, titleY, x_[s] + w_[s] - 1 - titleX, QString::fromUtf16(g.title));
         setFont(t, c, 8, false);
         c.rectangle(x_[q], middle, x_[q] + w_[q], bottom);
         centred(q, subY, QStringLiteral("кол."));
@@ -172,9 +182,13 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
     Canvas& c = t.canvas;
     const int h = h_;
     c.setPen(kBlack);
-    c.setBrush(kWhite);
-    if (t.preview)
+    if (t.preview) {
+        c.setBrush(kWhite);
         c.rectangle(1, 1, t.pageWidth + 5, t.pageHeight + 5);
+    }
+    // Texts and frames without a fill: a text's cell never wipes a ruled line under it, and a
+    // frame never hides a text drawn before it.
+    c.setBrush(kWhite, BrushStyle::Clear);
 
     drawHeader(t, c, page);
     drawHeading(t, c);
@@ -185,6 +199,9 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
     const int end = page < static_cast<int>(firstRows_.size()) ? firstRows_[static_cast<size_t>(page)] - 1 : last;
     const int printed = static_cast<int>(x_.size());
 
+    // The room a text leaves free next to a column line it does not start from, so that values
+    // of neighbouring cells never touch.
+    const int inset = std::max(2, h / 4);
     setFont(t, c, 8, false);
     int y = 7 * h;
     for (int row = first; row <= end; ++row) {
@@ -192,7 +209,7 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
         const int top = y;
         y += h;
         c.rectangle(lm_ - 2 * h, top, lm_, y);
-        c.textOut(lm_ - 2 * h + 2, top + 1, QString::number(row));
+        fitTextOut(c, lm_ - 2 * h + 2, top + 1, 2 * h - 2 - inset, QString::number(row));
         for (int col = 0; col < printed; ++col) {
             const int right = x_[col] + w_[col];
             c.rectangle(x_[col], top, right, y);
@@ -200,12 +217,13 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
                 continue;
             const QString text = grid.cell(col, row);
             if (col == ColName) {
-                c.textOut(x_[col] + 2, top + 1, text);
+                // A long name is drawn smaller, then cut with "…", inside its own column.
+                fitTextOut(c, x_[col] + 2, top + 1, w_[col] - 2 - inset, text);
                 continue;
             }
             if (!current_.printZeros && isZeroText(text))
                 continue;
-            c.textOut(right - c.textWidth(text) - 1, top + 1, text);
+            fitTextOut(c, x_[col] + inset, top + 1, w_[col] - inset - 1, text, TextAlign::Right);
         }
     }
 
@@ -213,7 +231,8 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
         return;
     y += halve(3 * h);
     setFont(t, c, 8, true);
-    c.textOut(lm_ + h, y - h, QStringLiteral("Итого:"));
+    const int labelRight = printed > 1 ? x_[1] : lm_ + w_[0];
+    fitTextOut(c, lm_ + h, y - h, labelRight - inset - lm_ - h, QStringLiteral("Итого:"));
     if (mode_ != SheetMode::Table)
         return;
     const SheetTotals& totals = report_.totals;
@@ -225,7 +244,7 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
     for (const auto& [col, text] : sums) {
         if (col >= printed)
             continue;
-        c.textOut(x_[col] + w_[col] - c.textWidth(*text), y - h, *text);
+        fitTextOut(c, x_[col] + inset, y - h, w_[col] - inset, *text, TextAlign::Right);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "waybill/PrintWb.h"
 
 #include "data/decimal.h"
+#include "print/text_fit.h"
 #include "waybill/waybill.h"
 #include "waybill/waybill_report.h"
 
@@ -93,16 +94,27 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
     setFont(t, 8, true);
     c.textOut(L + 2 * u, 2 * u, wbtext::Sender);
     c.textOut(L + 2 * u, 3 * u, wbtext::Addressee);
-    c.textOut(L + 8 * u, 2 * u, report_.sender);
-    c.textOut(L + 8 * u, 3 * u, report_.addressee);
-    c.textOut(PW - Rm - c.textWidth(report_.baseName), 2 * u, report_.baseName);
+    // The parties start 8u from the margin, or a blank after the wider caption when the font's
+    // captions need more room than that.
+    const int captions =
+        std::max(c.textWidth(wbtext::Sender + QLatin1Char(' ')), c.textWidth(wbtext::Addressee + QLatin1Char(' ')));
+    const int partyX = std::max(L + 8 * u, L + 2 * u + captions);
+    // The sender shares its line with the base name at the right margin: when both cannot be
+    // whole, each keeps at least half the line.
+    const int line = PW - Rm - partyX;
+    const int gap = u;
+    const int baseRoom = std::max((line - gap) / 2, line - gap - c.textWidth(report_.sender));
+    const FittedText base = fitTextOut(c, PW - Rm - baseRoom, 2 * u, baseRoom, report_.baseName, TextAlign::Right);
+    const int senderRoom = line - (report_.baseName.isEmpty() ? 0 : gap + base.width);
+    fitTextOut(c, partyX, 2 * u, senderRoom, report_.sender);
+    fitTextOut(c, partyX, 3 * u, line, report_.addressee);
 
     setFont(t, 10, true);
     QString title = (report_.title + QLatin1Char(' ')).left(51);
     title = (title + report_.number).left(81);
     title = (title + QLatin1Char(' ')).left(82);
     title += wbtext::From + QLatin1Char(' ') + report_.date + QStringLiteral(", ") + report_.day;
-    c.textOut(L + (PW - Rm - L - c.textWidth(title)) / 2, 4 * u, title);
+    fitTextOut(c, L, 4 * u, PW - Rm - L, title, TextAlign::Center);
 
     static const std::array<QString, 5> headings = {QStringLiteral("№ п/п"), QStringLiteral("Наименование"),
                                                     QStringLiteral("Количество"), QStringLiteral("Цена"),
@@ -115,8 +127,16 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
         frame(t, x, 6 * u, x + w, 8 * u);
         setFont(t, 8, true);
         const QString& h = headings[std::size_t(i)];
-        const int hx = i < 2 ? x + u : x + roundHalf(static_cast<long double>(w - c.textWidth(h)) / 2);
-        c.textOut(hx, headingY, h);
+        if (i < 2) {
+            fitTextOut(c, x + u, headingY, w - u - 2, h);
+        } else {
+            // Centred as x + Round((w − its width) ÷ 2), at the width it fits the cell with.
+            const FontSpec font = c.font();
+            const FittedText fitted = fitText(c, h, font, w - 4);
+            drawFitted(c, fitted, x + roundHalf(static_cast<long double>(w - fitted.width) / 2), headingY,
+                       fitted.width);
+            c.setFont(font);
+        }
         x += w;
     }
     const int X = x; // the table's right edge
@@ -129,11 +149,9 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
         for (int i = 0; i < 5; ++i) {
             const int w = widths_[std::size_t(i)];
             frame(t, x, y0, x + w, y0 + u);
-            const QString text = report_.lines.cell(i, n);
-            if (i < 2)
-                c.textOut(x + u, y0 + 1, text);
-            else
-                c.textOut(x + w - u - c.textWidth(text), y0 + 1, text);
+            // Every text keeps one unit from both lines of its cell.
+            fitTextOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n),
+                       i < 2 ? TextAlign::Left : TextAlign::Right);
             x += w;
         }
         t.yield();
@@ -145,20 +163,24 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
     const int y0 = y, y1 = y + (3 * u) / 2;
     frame(t, L, y0, X, y1);
     setFont(t, 8, true);
-    c.textOut(L + 2 * u, y1 - u, wbtext::Total);
-    c.textOut(X - u - c.textWidth(report_.total), y1 - u, report_.total);
+    const FittedText total = fitTextOut(c, L + 2 * u, y1 - u, X - L - 3 * u, wbtext::Total);
+    const int totalLeft = L + 2 * u + total.width + u;
+    fitTextOut(c, totalLeft, y1 - u, X - u - totalLeft, report_.total, TextAlign::Right);
 
+    // Signatures: each name keeps to its half of the line, the right ones to the margin.
     const int x2 = (PW - Rm - L) / 2 + 4 * u;
+    const int leftRoom = x2 - u - (L + 11 * u);
+    const int rightRoom = PW - Rm - (x2 + 15 * u);
     y = y1 + u;
     c.textOut(L + 2 * u, y, wbtext::Director);
-    c.textOut(L + 11 * u, y, report_.sender);
+    fitTextOut(c, L + 11 * u, y, leftRoom, report_.sender);
     c.textOut(x2, y, wbtext::Accountant);
-    c.textOut(x2 + 15 * u, y, report_.sender);
+    fitTextOut(c, x2 + 15 * u, y, rightRoom, report_.sender);
     y += 2 * u;
     c.textOut(L + 2 * u, y, wbtext::Received);
-    c.textOut(L + 11 * u, y, report_.addressee);
+    fitTextOut(c, L + 11 * u, y, leftRoom, report_.addressee);
     c.textOut(x2, y, wbtext::Released);
-    c.textOut(x2 + 15 * u, y, report_.sender);
+    fitTextOut(c, x2 + 15 * u, y, rightRoom, report_.sender);
 }
 
 } // namespace torgal

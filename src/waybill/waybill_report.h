@@ -28,7 +28,7 @@ inline const QString Sender = QStringLiteral("Отправитель:");
 inline const QString Addressee = QStringLiteral("Получатель:");
 inline const QString Total = QStringLiteral("Итого:");
 inline const QString Director = QStringLiteral("Директор:");
-inline const QString Accountant = QStringLiteral("Гл. булхгалтер:");
+inline const QString Accountant = QStringLiteral("Гл. бухгалтер:");
 inline const QString Received = QStringLiteral("Получил:");
 inline const QString Released = QStringLiteral("Отпустил:");
 } // namespace wbtext

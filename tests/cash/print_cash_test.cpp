@@ -228,7 +228,10 @@ TEST(PrintCash, FiguresBlock) {
     EXPECT_TRUE(hasSegment(c, {128, 200, 2362, 200})) << "the rule above the block";
     for (int row = 0; row < 10; ++row)
         EXPECT_TRUE(hasSegment(c, {1183, 250 + 50 * row, 1183, 300 + 50 * row})) << "divider of row " << row + 1;
-    EXPECT_TRUE(hasSegment(c, {128, 725, 1183, 725})) << "the line under the salary";
+    // The line under the salary runs between rows 9 and 10, clear of "Остаток к сдаче:".
+    EXPECT_TRUE(hasSegment(c, {128, 700, 1183, 700})) << "the line under the salary";
+    for (const auto& [x1, y1, x2, y2] : segments(c))
+        EXPECT_FALSE(y1 == y2 && y1 > 701 && y1 < 750) << "a line through row 10 at " << y1;
 }
 
 TEST(PrintCash, TablesOnPaper) {
@@ -239,36 +242,60 @@ TEST(PrintCash, TablesOnPaper) {
     EXPECT_TRUE(hasRect(c, 228, 800, 557, 877));
     EXPECT_TRUE(hasRect(c, 556, 800, 2363, 877));
     EXPECT_EQ(at(c, "№"), Pos(153, 801));
-    EXPECT_EQ(at(c, "п/п"), Pos(153, 826));
+    // "п/п" a line below "№" (33 high), not at bottom − U12 = 826 where the two would overlap.
+    EXPECT_EQ(at(c, "п/п"), Pos(153, 834));
     EXPECT_EQ(at(c, "Примечание"), Pos(606, 813));
     // Row 1 at 876.
     EXPECT_TRUE(hasRect(c, 556, 876, 2363, 915));
-    EXPECT_EQ(at(c, "p1"), Pos(558, 877));
+    // Amount and note keep U12 ÷ 4 = 12 from the line between them.
+    EXPECT_EQ(at(c, "p1"), Pos(556 + 12, 877));
     const std::vector<CanvasOp> texts = c.texts();
     auto find = [&](const QString& text, int y) {
         return std::find_if(texts.begin(), texts.end(), [&](const CanvasOp& o) { return o.text == text && o.y == y; });
     };
     ASSERT_NE(find("100,00", 877), texts.end());
-    EXPECT_EQ(find("100,00", 877)->x, 554 - 6 * 16);
+    EXPECT_EQ(find("100,00", 877)->x, 556 - 12 - 6 * 16);
     ASSERT_NE(find("1", 877), texts.end());
     EXPECT_EQ(find("1", 877)->x, 130);
     // Total line at 914, U12 high, framed from X0 to the table's right edge.
     EXPECT_TRUE(hasRect(c, 128, 914, 2363, 965));
     EXPECT_EQ(at(c, "Итого:"), Pos(228, 916));
     ASSERT_NE(find("100,00", 916), texts.end());
-    EXPECT_EQ(find("100,00", 916)->x, 556 - 6 * 19) << "right-aligned to the note column";
+    EXPECT_EQ(find("100,00", 916)->x, 556 - 12 - 6 * 19) << "right-aligned as the amounts above";
     // The debt notebook follows: title, heading box at 964 + 2·U9 = 1040, row 1 at 1116.
     EXPECT_EQ(at(c, "Долговая тетрадь"), Pos(228, 983));
     EXPECT_TRUE(boldAt(c, "Долговая тетрадь"));
     EXPECT_EQ(at(c, "Дата"), Pos(2128 + 25, 1040 + 13));
     EXPECT_TRUE(hasRect(c, 128, 1040, 229, 1117));
-    EXPECT_EQ(at(c, "d1"), Pos(1170, 1117));
-    EXPECT_EQ(at(c, "01.12.2026"), Pos(2130, 1117));
+    EXPECT_EQ(at(c, "d1"), Pos(1168 + 12, 1117));
+    EXPECT_EQ(at(c, "01.12.2026"), Pos(2128 + 12, 1117));
     ASSERT_NE(find("40,00", 1117), texts.end());
-    EXPECT_EQ(find("40,00", 1117)->x, 461 - 5 * 16);
+    EXPECT_EQ(find("40,00", 1117)->x, 463 - 12 - 5 * 16);
     // Day totals one row below the last debt row.
     EXPECT_EQ(at(c, "Выдано в долг за день: 40,00"), Pos(228, 1192));
     EXPECT_EQ(at(c, "Приход за день: 10,00"), Pos(2360 - 21 * 19, 1192));
+}
+
+// A kind-1 report whose notebook has no rows still closes with both day totals, one row below
+// the notebook's heading box (1040 to 1116), wherever the notebook starts.
+TEST(PrintCash, KindOneWithoutDebtRowsPrintsBothDayTotals) {
+    const Report report(1, 0);
+    const RecordingCanvas c = drawn(report, true);
+    EXPECT_NE(c.findText("Долговая тетрадь"), nullptr);
+    EXPECT_EQ(at(c, "Выдано в долг за день: 40,00"), Pos(228, 1154));
+    EXPECT_EQ(at(c, "Приход за день: 10,00"), Pos(2360 - 21 * 19, 1154));
+
+    // 51 paid-out rows send the notebook to page 2: the totals go with it, and only there.
+    const Report full(51, 0);
+    PrintCash renderer = full.renderer(true);
+    RecordingCanvas page1(300), page2(300);
+    ASSERT_EQ(renderer.paginate(paper(page1)), 2);
+    renderer.drawPage(paper(page1), 1);
+    renderer.drawPage(paper(page2), 2);
+    EXPECT_EQ(page1.findText("Выдано в долг за день: 40,00"), nullptr);
+    EXPECT_EQ(at(page2, "Долговая тетрадь"), Pos(228, 219));
+    EXPECT_EQ(at(page2, "Выдано в долг за день: 40,00"), Pos(228, 276 + 76 + 38));
+    EXPECT_NE(page2.findText("Приход за день: 10,00"), nullptr);
 }
 
 TEST(PrintCash, KindEightDrawsNoDebtNotebook) {
@@ -307,8 +334,8 @@ TEST(PrintCash, DebtNotebookMovesToTheNextPageWhenLittleRemains) {
     // Page 2 starts with the title at the top, then the debt heading box and the rows.
     EXPECT_EQ(at(page2, "Долговая тетрадь"), Pos(228, 200 + 19));
     EXPECT_TRUE(hasRect(page2, 128, 276, 229, 353));
-    EXPECT_EQ(at(page2, "d1"), Pos(1170, 353));
-    EXPECT_EQ(at(page2, "d2"), Pos(1170, 391));
+    EXPECT_EQ(at(page2, "d1"), Pos(1180, 353));
+    EXPECT_EQ(at(page2, "d2"), Pos(1180, 391));
     EXPECT_EQ(page2.findText("Выручка:"), nullptr) << "figures on page 1 only";
     EXPECT_EQ(page2.findText("p51"), nullptr);
     EXPECT_NE(page2.findText("Выдано в долг за день: 40,00"), nullptr);

@@ -87,7 +87,7 @@ TEST(TorgalBasePdf, TheDemoWaybillBecomesAPdfWithItsTitleLinesTotalAndSignatures
         GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
     EXPECT_TRUE(text.contains(QStringLiteral("Приходная накладная № 17 от 08.12.2026, Вторник"))) << text.toStdString();
     for (const char* part : {"Отправитель:", "ООО Ромашка", "Демо", "Наименование", "Количество",
-                             "Итого:", "Директор:", "Гл. булхгалтер:", "Получил:", "Отпустил:", "Петров И. И."})
+                             "Итого:", "Директор:", "Гл. бухгалтер:", "Получил:", "Отпустил:", "Петров И. И."})
         EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 

@@ -121,8 +121,9 @@ TEST(WaybillRenderer, APreviewPageOnTheFallbackPagePlacesEveryPart) {
         {"- 1 -", 1200, 38, 25, false},
         {"Отправитель:", 228, 76, 25, true},
         {"Получатель:", 228, 114, 25, true},
-        {"Ромашка", 456, 76, 25, true},
-        {"Петров", 456, 114, 25, true},
+        // The parties a blank after the wider caption: "Отправитель: " is 13 × 19 = 247 > 6u.
+        {"Ромашка", 228 + 247, 76, 25, true},
+        {"Петров", 228 + 247, 114, 25, true},
         {"Киоск", 2400 - 38 - 5 * 19, 76, 25, true},
         // 47 characters of 24: (2400 - 38 - 152 - 1128) / 2 = 541 from L.
         {"Приходная накладная № 17 от 08.12.2026, Вторник", 152 + 541, 152, 31, true},
@@ -141,7 +142,7 @@ TEST(WaybillRenderer, APreviewPageOnTheFallbackPagePlacesEveryPart) {
         {"133,00", 2361 - 38 - 6 * 19, 361, 25, true},
         // Signatures: x2 = (2400 - 38 - 152) / 2 + 4u = 1257.
         {"Директор:", 228, 437, 25, true},
-        {"Гл. булхгалтер:", 1257, 437, 25, true},
+        {"Гл. бухгалтер:", 1257, 437, 25, true},
         {"Получил:", 228, 513, 25, true},
         {"Отпустил:", 1257, 513, 25, true},
     };
@@ -209,7 +210,9 @@ TEST(WaybillRenderer, TheTitleLineIsCutAt51And81And82Characters) {
         r.number = cs.number;
         WaybillRenderer wb(r, {});
         RecordingCanvas c(400);
-        wb.previewPage(paperTarget(c), 1);
+        RenderTarget wide = paperTarget(c);
+        wide.pageWidth = 6000; // room for the whole line at its size
+        wb.previewPage(wide, 1);
         const auto texts = c.texts();
         const auto it = std::find_if(texts.begin(), texts.end(), [](const CanvasOp& o) { return o.y == 200; });
         ASSERT_NE(it, texts.end());

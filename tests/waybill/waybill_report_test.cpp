@@ -339,7 +339,7 @@ TEST(WaybillHtml, ThePageHasTheExactLinesWithPositionsAsLineNumbers) {
         "<table width=\"100%\">",
         "<tr>",
         "<td width=\"55%\"><b><font size=\"2\">Директор: ООО &quot;Ромашка&quot;</font></b></td>",
-        "<td width=\"45%\"><b><font size=\"2\">Гл. булхгалтер: ООО &quot;Ромашка&quot;</font></b></td>",
+        "<td width=\"45%\"><b><font size=\"2\">Гл. бухгалтер: ООО &quot;Ромашка&quot;</font></b></td>",
         "</tr>",
         "<tr>",
         "<td><b><font size=\"2\">Получил: ИП Петров</font></b></td>",

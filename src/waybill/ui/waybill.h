@@ -16,7 +16,7 @@
 //                                             Label17, Edit6, Label18, DateTimePicker2
 //   line grid                                 GridNew / GridAll
 //   "Итого:" and the page total               Label5, Label6 / Label19, Label20
-//   signatures "Директор:", "Гл. булхгалтер:", "Получил:", "Отпустил:" with their names
+//   signatures "Директор:", "Гл. бухгалтер:", "Получил:", "Отпустил:" with their names
 //                                             Label7 .. Label14 / Label21 .. Label28
 // Below the pages the hint "F4 - " " выбор типа прихода" (Panel3: Label29, Label30).
 // The page() accessor gives the same controls by meaning.

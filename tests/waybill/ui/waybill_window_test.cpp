@@ -174,7 +174,7 @@ TEST_F(WaybillWindow, TextsFollowTheKindAndTheBaseName) {
             EXPECT_EQ(w.page(p).from->text(), "от");
             EXPECT_EQ(w.page(p).totalCaption->text(), "Итого:");
             EXPECT_EQ(w.page(p).director->text(), "Директор:");
-            EXPECT_EQ(w.page(p).accountant->text(), "Гл. булхгалтер:");
+            EXPECT_EQ(w.page(p).accountant->text(), "Гл. бухгалтер:");
             EXPECT_EQ(w.page(p).received->text(), "Получил:");
             EXPECT_EQ(w.page(p).released->text(), "Отпустил:");
             EXPECT_EQ(w.page(p).addSender->text(), "Добавить в список");
