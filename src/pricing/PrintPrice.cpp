@@ -286,7 +286,9 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     };
 
     // The tops of the elements, from the tag's top; each text keeps to the band down to the next
-    // one (a pixel short of it), so no line of a tag runs into the next.
+    // one. A line's box is taller than its ink (the space above the capitals), so a text's band
+    // may reach a fifth into the next one's box; the price, whose descenders would touch the
+    // line below, keeps to its own band strictly.
     const int nameY = b.top + g.units(6);
     const int svidY = b.top + g.units(22);
     const int dateY = b.top + g.units(42);
@@ -296,8 +298,11 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     const int priceY = b.top + g.units(extra ? 174 : 185);
     const int dopY = b.bottom - g.units(44);
     const int bottomY = b.bottom - g.units(20);
-    const auto band = [](int top, int next) { return std::max(1, next - top - 1); };
-    const int inner = g.tw - 2 * g.p; // the width a text may take: the tag less its inner margins
+    const auto strictBand = [](int top, int next) { return std::max(1, next - top - 1); };
+    const auto band = [&](int top, int next) { return strictBand(top, next) * 6 / 5; };
+    // The width a centred text may take: the tag less the narrow inset the four-across date line
+    // keeps from the frame.
+    const int inner = g.tw - 2 * g.units(2);
 
     // Lines centred in the tag as the layout centres them; a line drawn smaller than its font
     // stands in the middle of the height the full-size line would take (within its band).
@@ -357,13 +362,13 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
 
     // The price is printed whole: smaller, as far as needed, rather than cut.
     const FontSpec priceFont = apply(Element::Price, preset(38, true));
-    const int priceBand = band(priceY, extra ? dopY : bottomY);
+    const int priceBand = strictBand(priceY, extra ? dopY : bottomY);
     centred(fitWhole(canvas, priceText(texts[Price]), priceFont, inner, priceBand), priceY, priceBand, priceFont);
 
     const FontSpec emcFont = apply(Element::Emc, preset(10, false));
     const FontSpec madeInFont = apply(Element::MadeIn, std::nullopt);
     pair(QStringLiteral("Емк: ") + texts[Emc], emcFont, QStringLiteral("Пр-во: ") + texts[MadeIn], madeInFont, bottomY,
-         band(bottomY, b.bottom), g.p);
+         strictBand(bottomY, b.bottom), g.p);
 
     if (extra) {
         const FontSpec dopFont = apply(Element::DopPrice, preset(12, true));
