@@ -307,6 +307,29 @@ TEST_F(PriceTagsTest, StoredFontReplacesThePresetAndAnUnknownStyleKeepsTheOneLef
     EXPECT_EQ(svid.color, 0);
 }
 
+// Without style keys the names and the price keep the layout's bold, with a configuration file as
+// without one; a stored "[]" is the seller's choice of regular and holds.
+TEST_F(PriceTagsTest, WithoutStyleKeysNamesAndPricesStayBold) {
+    grid = catalogueOf({{"1", "5,00", "пиво", "Жигули", "1 бут."}});
+    const auto styles = [this] {
+        PriceTagRenderer r = renderer();
+        RecordingCanvas c;
+        EXPECT_EQ(r.previewPage(paper(c), 1), 1);
+        QStringList out;
+        for (const CanvasOp& t : c.texts())
+            out << t.text + (t.font.bold ? "=ж" : "=о");
+        return out;
+    };
+    const QStringList bold = {"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=ж", "Жигули=ж", "1 бут.=ж",
+                              "5р. 00к.=ж", "Емк: 0,5 литров=о", "Пр-во: Россия=о"};
+    EXPECT_EQ(styles(), bold) << "no file";
+    writeIni("[Options]\r\nQuan1=3\r\nQuan2=4\r\n[Fonts]\r\nNaim1Size=26\r\nPriceSize=38\r\n");
+    EXPECT_EQ(styles(), bold) << "a file without style keys";
+    writeIni("[Fonts]\r\nNaim1Style=[]\r\nPriceStyle=[]\r\nPriceSize=38\r\n");
+    EXPECT_EQ(styles(), (QStringList{"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=о", "Жигули=о", "1 бут.=ж",
+                                     "5р. 00к.=о", "Емк: 0,5 литров=о", "Пр-во: Россия=о"}));
+}
+
 // On the preview without a printer R is 300 and every size is scaled once by 3,125.
 TEST_F(PriceTagsTest, PreviewScalesEachSizeOnce) {
     grid = catalogueOf({{"1", "5,00", "пиво", "Жигули"}});
