@@ -416,8 +416,8 @@ void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& col
             c.fillRect(rnd(x0), rnd(top), bandRight, rnd(y));
             // The name on the band's colour, drawn without a background of its own.
             c.setBrush(options_.grcolor, BrushStyle::Clear);
-            const FontSpec headingFont = font(target, options_.grfsize, options_.grfBold, options_.grfItal,
-                                              options_.grfLine, options_.grfcolof);
+            const FontSpec headingFont =
+                font(target, options_.grfsize, options_.grfBold, options_.grfItal, options_.grfLine, options_.grfcolof);
             const FittedText name =
                 fitText(c, line.name, headingFont, bandRight - gap() - rnd(x0), std::max(1, rnd(y) - rnd(top)));
             drawFitted(c, name, rnd(x0), rnd(top), name.width);

@@ -235,20 +235,21 @@ TEST_F(PriceTagsTest, ElementsOfATagWithoutTheAdditionalPrice) {
     EXPECT_EQ(frames[0].y2, 837);
     EXPECT_EQ(frames[0].pen, 0);
     EXPECT_EQ(frames[0].brush, 0xFFFFFF);
-    expectElements(c, {
-                          // No identification lines: nothing drawn at [6v] and [22v].
-                          {"Дата: 05.03.2024", 48, 156, 10, false},                  // left + p, [42v]
-                          {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false}, // right − p − width
-                          {"пиво", 30 + 262, 216, 26, true},                         // [62v]
-                          {"Жигули", 30 + 198, 360, 26, true},                       // as left by Naim1, [110v]
-                          {"1 бут.", 30 + 315, 528, 10, true},                       // [166v]
-                          // [185v]: 8 bold characters of 94 (752) are wider than the tag less
-                          // its margins (744), so the price is drawn at 37 points, centred, in
-                          // the middle of the line the 38-point one would take.
-                          {"5р. 00к.", 30 + 22, 587, 37, true},
-                          {"Емк: 0,5 литров", 48, 776, 10, false},                   // bottom − [20v]
-                          {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false},     // right − p − width
-                      });
+    expectElements(
+        c, {
+               // No identification lines: nothing drawn at [6v] and [22v].
+               {"Дата: 05.03.2024", 48, 156, 10, false},                  // left + p, [42v]
+               {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false}, // right − p − width
+               {"пиво", 30 + 262, 216, 26, true},                         // [62v]
+               {"Жигули", 30 + 198, 360, 26, true},                       // as left by Naim1, [110v]
+               {"1 бут.", 30 + 315, 528, 10, true},                       // [166v]
+                                                    // [185v]: 8 bold characters of 94 (752) are wider than the tag less
+                                                    // its margins (744), so the price is drawn at 37 points, centred,
+                                                    // in the middle of the line the 38-point one would take.
+               {"5р. 00к.", 30 + 22, 587, 37, true},
+               {"Емк: 0,5 литров", 48, 776, 10, false},               // bottom − [20v]
+               {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false}, // right − p − width
+           });
 }
 
 // With the additional price Naim2, Kol and Price move up and DopPrice is printed 44 units above the
@@ -320,8 +321,8 @@ TEST_F(PriceTagsTest, WithoutStyleKeysNamesAndPricesStayBold) {
             out << t.text + (t.font.bold ? "=ж" : "=о");
         return out;
     };
-    const QStringList bold = {"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=ж", "Жигули=ж", "1 бут.=ж",
-                              "5р. 00к.=ж", "Емк: 0,5 литров=о", "Пр-во: Россия=о"};
+    const QStringList bold = {"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=ж",         "Жигули=ж", "1 бут.=ж",
+                              "5р. 00к.=ж",         "Емк: 0,5 литров=о",   "Пр-во: Россия=о"};
     EXPECT_EQ(styles(), bold) << "no file";
     writeIni("[Options]\r\nQuan1=3\r\nQuan2=4\r\n[Fonts]\r\nNaim1Size=26\r\nPriceSize=38\r\n");
     EXPECT_EQ(styles(), bold) << "a file without style keys";
