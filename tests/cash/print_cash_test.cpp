@@ -375,12 +375,18 @@ TEST(PrintCash, PageSelectionPrintsTheChosenPagesOnly) {
     } cases[] = {
         {"2,3", {2, 3}},
         {"3,2", {2, 3}},
-        {"12", {}},
+        {"12", {}}, // no page of the document: nothing printed, the job dropped
         {"1,99", {1}},
     };
     for (const auto& c : cases) {
         PrintCash renderer = report.renderer(true);
         RecordingPrintJob job;
+        if (c.pages.empty()) {
+            EXPECT_THROW(renderer.print(job, PageSelection{true, c.list}), NoPagesError) << c.list;
+            EXPECT_FALSE(job.ended()) << c.list;
+            EXPECT_TRUE(job.sheets().front()->ops().empty()) << c.list;
+            continue;
+        }
         renderer.print(job, PageSelection{true, c.list});
         std::vector<int> printed;
         for (const auto& sheet : job.sheets())

@@ -143,6 +143,10 @@ void QtPrintHouse::print(ReportKind kind) {
     int sheets = 0;
     try {
         sheets = runJob(kind, printer_->begin(reportKindInfo(kind).caption));
+    } catch (const NoPagesError& e) {
+        window.hide();
+        services_.dialogs.warning(e.text());
+        return;
     } catch (const std::exception&) {
         // Any failure between the start and the end of the job ends it, without a retry.
         window.hide();
@@ -172,6 +176,9 @@ void QtPrintHouse::offerPdf(ReportKind kind) {
     QWidget* asking = QApplication::activeWindow();
     try {
         printToPdf(kind, path);
+    } catch (const NoPagesError& e) {
+        services_.dialogs.warning(e.text());
+        return;
     } catch (const std::exception&) {
         services_.dialogs.warning(printFailedText());
         return;
