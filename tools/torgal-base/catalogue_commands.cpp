@@ -2,6 +2,7 @@
 
 #include "app/info_base.h"
 #include "catalogue/catalogue_html.h"
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
 #include "data/base_tables.h"
@@ -65,11 +66,13 @@ bool lockBase(BaseLock& lock, const QString& dir) {
 
 const char* kImportUsage =
     "Использование: torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace\n"
-    "        --map name=ПОЛЕ[,price=ПОЛЕ,unit=ПОЛЕ,capacity=ПОЛЕ,maker=ПОЛЕ,tag1=ПОЛЕ,tag2=ПОЛЕ]\n";
+    "        --map name=ПОЛЕ[,price=ПОЛЕ,unit=ПОЛЕ,capacity=ПОЛЕ,maker=ПОЛЕ,tag1=ПОЛЕ,tag2=ПОЛЕ,\n"
+    "               barcode=ПОЛЕ]\n";
 
 // "name=NAIM,price=CENA" into the mapping; false for an unknown key or a pair without '='.
 bool parseMapping(const QString& text, ImportMapping& mapping) {
-    static const char* const keys[kImportFieldCount] = {"name", "price", "unit", "capacity", "maker", "tag1", "tag2"};
+    static const char* const keys[kImportFieldCount] = {"name", "price", "unit",  "capacity",
+                                                        "maker", "tag1",  "tag2", "barcode"};
     for (const QString& pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -145,9 +148,14 @@ int importCommand(const QStringList& args) {
         spr.open(base, tables::kCatalogue);
         StringGrid catalogue;
         LoadCatalogue(spr, catalogue);
+        barcodes::load(base, catalogue);
         const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
         // The catalogue first: should the sheet then fail, the day's figures are still there.
+        // SPR, then its barcodes (SHK.DBF), each replaced whole; nothing is written when a
+        // barcode is refused.
+        barcodes::checkAll(catalogue);
         SaveCatalogue(spr, catalogue, QString());
+        barcodes::save(base, catalogue);
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);

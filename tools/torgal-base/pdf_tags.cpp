@@ -1,5 +1,6 @@
 #include "documents.h"
 
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_table.h"
 #include "data/base_tables.h"
 #include "data/clock.h"
@@ -36,6 +37,7 @@ StringGrid readCatalogue(const QString& baseDir) {
                 grid.setCell(i + 1, row, spr.asString(index[i]));
     }
     grid.setRowCount(row);
+    barcodes::load(baseDir, grid); // SHK.DBF: the barcodes printed on the tags
     // As "Печать ценников..." does: prices with two decimals; one that is no number keeps its text.
     for (int r = 1; r < grid.rowCount(); ++r) {
         long double value = 0;

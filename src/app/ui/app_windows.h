@@ -36,6 +36,7 @@ public:
     void openPriceList() override;
     void newDay(const QString& openingTotal, std::function<void(const QString& total)> showPreviousDayTotal) override;
     void openDayArchive() override;
+    std::optional<CatalogueProduct> findBarcode(const QString& digits) override;
 
     Catalogue& catalogue() const { return *catalogue_; }
     Cash& cash() const { return *cash_; }

@@ -1,5 +1,6 @@
 #include "catalogue/ui/catalogue_windows.h"
 
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_table.h"
 #include "catalogue/ui/SprEdit.h"
 #include "catalogue/ui/Tovar2.h"
@@ -98,6 +99,14 @@ void Catalogue::transferPrices() {
 void Catalogue::transferProducts() {
     if (TfmSprEdit* editor = ensureEditor())
         editor->N6Click();
+}
+
+std::optional<CatalogueProduct> Catalogue::findBarcode(const QString& digits) {
+    StringGrid* grid = workingCopy();
+    const int row = grid ? barcodes::findRow(*grid, digits) : -1;
+    if (row < 1)
+        return std::nullopt;
+    return CatalogueProduct{grid->cell(catcol::Code, row), grid->cell(catcol::Name, row)};
 }
 
 void Catalogue::openImport() {

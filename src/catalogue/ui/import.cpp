@@ -23,8 +23,8 @@ namespace {
 constexpr int kHelpTopic = 9;
 constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
     u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
-    u"Наимен2 для ценника"};
-constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100};
+    u"Наимен2 для ценника", u"Штрихкод"};
+constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100, 100};
 
 } // namespace
 
@@ -70,7 +70,11 @@ public:
 
 private:
     const ImportSource* source_ = nullptr;
-    std::array<int, kImportFieldCount> fields_{-1, -1, -1, -1, -1, -1, -1};
+    std::array<int, kImportFieldCount> fields_ = [] {
+        std::array<int, kImportFieldCount> none{};
+        none.fill(-1);
+        return none;
+    }();
 };
 
 TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGrid*()> workingCopy, QWidget* parent)
@@ -79,7 +83,8 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(544, 368);
-    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7};
+    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7,
+               ui->ComboBox8};
 
     ui->DBGrid1->setModel(model_.get());
     ui->DBGrid1->verticalHeader()->hide();
