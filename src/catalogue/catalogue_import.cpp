@@ -38,7 +38,8 @@ QString importedBarcode(const StringGrid& catalogue, ImportMode mode, const QStr
                         QHash<QString, int>& seen) {
     if (text.trimmed().isEmpty())
         return {};
-    const QString where = QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1);
+    const QString where =
+        QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1);
     const QString why = barcodes::problem(text);
     if (!why.isEmpty())
         throw TableError(where + why);
@@ -48,9 +49,9 @@ QString importedBarcode(const StringGrid& catalogue, ImportMode mode, const QStr
     if (mode == ImportMode::Append) {
         const int owner = barcodes::findRow(catalogue, digits);
         if (owner >= 1)
-            throw TableError(where + QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
-                                         .arg(digits, catalogue.cell(catcol::Name, owner),
-                                              catalogue.cell(catcol::Code, owner)));
+            throw TableError(
+                where + QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
+                            .arg(digits, catalogue.cell(catcol::Name, owner), catalogue.cell(catcol::Code, owner)));
     }
     seen.insert(digits, record);
     return digits;

@@ -28,8 +28,8 @@ enum ImportField : int {
 };
 inline constexpr int kImportFieldCount = 8;
 inline constexpr std::array<int, kImportFieldCount> kImportColumns = {
-    catcol::Name,     catcol::Price,    catcol::Unit,     catcol::Capacity,
-    catcol::Maker,    catcol::TagName1, catcol::TagName2, catcol::Barcode};
+    catcol::Name,  catcol::Price,    catcol::Unit,     catcol::Capacity,
+    catcol::Maker, catcol::TagName1, catcol::TagName2, catcol::Barcode};
 
 // The source field named for each mapping field; empty (or a name the source lacks) fills nothing.
 using ImportMapping = std::array<QString, kImportFieldCount>;

@@ -40,8 +40,8 @@ EanSymbol encodeEan(const QString& digits) {
     const int rc = ZBarcode_Encode(s.get(), reinterpret_cast<const unsigned char*>(data.constData()), int(data.size()));
     const int expected = data.size() == 13 ? 95 : 67;
     if (rc >= ZINT_ERROR || s->rows < 1 || s->width != expected)
-        throw ConversionError(QStringLiteral("Штрихкод «%1» нельзя напечатать: %2")
-                                  .arg(digits, QString::fromLatin1(s->errtxt)));
+        throw ConversionError(
+            QStringLiteral("Штрихкод «%1» нельзя напечатать: %2").arg(digits, QString::fromLatin1(s->errtxt)));
 
     EanSymbol symbol;
     symbol.digits = digits;

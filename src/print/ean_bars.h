@@ -26,11 +26,11 @@ struct EanBar {
 };
 
 struct EanSymbol {
-    QString digits;            // 13 or 8 digits, check digit included
-    int modules = 0;           // 95 (EAN-13) or 67 (EAN-8)
-    int quietLeft = 0;         // quiet zones in modules
+    QString digits;    // 13 or 8 digits, check digit included
+    int modules = 0;   // 95 (EAN-13) or 67 (EAN-8)
+    int quietLeft = 0; // quiet zones in modules
     int quietRight = 0;
-    std::vector<EanBar> bars;  // left to right
+    std::vector<EanBar> bars; // left to right
     int totalModules() const { return quietLeft + modules + quietRight; }
 };
 

@@ -34,8 +34,8 @@ public:
     Digit digit(QChar d, qint64 ms);
 
     struct Entry {
-        QString typed;   // every digit typed since the last other key, slow ones included
-        QString run;     // the last run's digits
+        QString typed;     // every digit typed since the last other key, slow ones included
+        QString run;       // the last run's digits
         bool fast = false; // the run was typed at a scanner's speed: its digits were held back
     };
     // Enter: what was typed; the state starts afresh.

@@ -80,10 +80,12 @@ TEST_F(BarcodeImport, ARefusedBarcodeStopsTheImportAndNamesIt) {
         ImportMode mode;
         const char* inMessage[2];
     } cases[] = {
-        {"name;ean\r\nА;4006381333931\r\nБ;5901234123457\r\nВ;4006381333932\r\n", ImportMode::Append,
+        {"name;ean\r\nА;4006381333931\r\nБ;5901234123457\r\nВ;4006381333932\r\n",
+         ImportMode::Append,
          {"Запись 3", "контрольная цифра должна быть 1"}},
         {"name;ean\r\nА;12345\r\n", ImportMode::Replace, {"Запись 1", "«12345»"}},
-        {"name;ean\r\nА;4006381333931\r\nБ;4006381333931\r\n", ImportMode::Replace,
+        {"name;ean\r\nА;4006381333931\r\nБ;4006381333931\r\n",
+         ImportMode::Replace,
          {"Запись 2", "уже есть в записи 1"}},
         {"name;ean\r\nА;96385074\r\n", ImportMode::Append, {"Запись 1", "«Хлеб» (код 57)"}},
     };

@@ -251,8 +251,8 @@ TEST(CatalogueImport, ReplaceLeavesTheRecordsAloneWithCodesFromOne) {
     EXPECT_EQ(column(g, catcol::Name), names(10));
     // Every mapped field in its column; the mark, the extra price, the flag and the barcodes
     // (none mapped) stay empty.
-    EXPECT_EQ(g.rowTexts(4), (QStringList{"4", "Товар 4", "", "4,50", "верх4", "низ4", "шт", "0,5л", "Завод 4", "", "",
-                                          "", ""}));
+    EXPECT_EQ(g.rowTexts(4),
+              (QStringList{"4", "Товар 4", "", "4,50", "верх4", "низ4", "шт", "0,5л", "Завод 4", "", "", "", ""}));
 }
 
 TEST(CatalogueImport, PriceIsFixedWithTwoDecimalsAndAnUnreadableOneBecomesZero) {

@@ -73,8 +73,8 @@ std::string readBack(const RecordingCanvas& canvas, int x0, int module, int modu
 } // namespace
 
 TEST(EanBars, DrawnBarsAreTheDigitsPattern) {
-    for (const char* digits : {"4006381333931", "5901234123457", "0036000291452", "4600000000008", "96385074",
-                               "40123455"}) {
+    for (const char* digits :
+         {"4006381333931", "5901234123457", "0036000291452", "4600000000008", "96385074", "40123455"}) {
         SCOPED_TRACE(digits);
         const EanSymbol symbol = encodeEan(QString::fromLatin1(digits));
         const bool ean13 = std::string(digits).size() == 13;
@@ -90,8 +90,8 @@ TEST(EanBars, DrawnBarsAreTheDigitsPattern) {
         std::string guards = readBack(canvas, x0, module, symbol.modules, top + barHeight + 1);
         std::string pattern = expectedModules(digits);
         for (size_t m = 0; m < pattern.size(); ++m) {
-            const bool guardPlace = m < 3 || m >= pattern.size() - 3 ||
-                                    (m >= size_t(ean13 ? 45 : 31) && m < size_t(ean13 ? 50 : 36));
+            const bool guardPlace =
+                m < 3 || m >= pattern.size() - 3 || (m >= size_t(ean13 ? 45 : 31) && m < size_t(ean13 ? 50 : 36));
             EXPECT_EQ(guards[m], guardPlace ? pattern[m] : '0') << "module " << m;
         }
     }
@@ -130,12 +130,11 @@ TEST(EanBars, ModuleWidthWithinWhatAScannerReads) {
         const EanSymbol* symbol;
         int width, dpi, module;
     } cases[] = {
-        {&ean13, 585, 300, 5}, // a "4 x 5" tag on the 300 dpi page: 585 / 113
-        {&ean13, 452, 300, 4}, {&ean13, 451, 300, 0}, // 4 px = 0.34 mm is the least at 300 dpi
-        {&ean13, 5000, 300, 7},                       // no wider than 200 % (0.66 mm = 7.8 px)
-        {&ean13, 904, 600, 8}, {&ean13, 791, 600, 7}, // 0.264 mm at 600 dpi = 6.2 -> 7 px
-        {&ean13, 790, 600, 0},
-        {&ean8, 324, 300, 4},  {&ean8, 323, 300, 0},
+        {&ean13, 585, 300, 5},                         // a "4 x 5" tag on the 300 dpi page: 585 / 113
+        {&ean13, 452, 300, 4},  {&ean13, 451, 300, 0}, // 4 px = 0.34 mm is the least at 300 dpi
+        {&ean13, 5000, 300, 7},                        // no wider than 200 % (0.66 mm = 7.8 px)
+        {&ean13, 904, 600, 8},  {&ean13, 791, 600, 7}, // 0.264 mm at 600 dpi = 6.2 -> 7 px
+        {&ean13, 790, 600, 0},  {&ean8, 324, 300, 4},  {&ean8, 323, 300, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " px at " << c.dpi);

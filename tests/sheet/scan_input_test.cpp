@@ -50,10 +50,10 @@ TEST(ScanInput, TypingByHandIsNeverHeld) {
         const char* digits;
         qint64 step;
     } cases[] = {
-        {"7", 0},                                // one digit
-        {"1234", ScanInput::kFastMs + 1},        // a quick typist, still slower than a scanner
-        {"4600000000008", 300},                  // a whole barcode typed by hand
-        {"12", -1000},                           // no time stamps (the program's own keys): never fast
+        {"7", 0},                         // one digit
+        {"1234", ScanInput::kFastMs + 1}, // a quick typist, still slower than a scanner
+        {"4600000000008", 300},           // a whole barcode typed by hand
+        {"12", -1000},                    // no time stamps (the program's own keys): never fast
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.digits);
@@ -102,8 +102,8 @@ TEST(ScanInput, AnotherKeyOrAPauseHandsTheHeldDigitsBack) {
 
 TEST(ScanInput, AScanAfterTypingStartsItsOwnRun) {
     Feed f;
-    f.digits("5", 0, 0);                    // the seller's digit
-    f.digits("4600000000008", 2000, 5);     // then the scanner
+    f.digits("5", 0, 0);                // the seller's digit
+    f.digits("4600000000008", 2000, 5); // then the scanner
     EXPECT_EQ(f.grid, "5");
     const ScanInput::Entry e = f.in.enter();
     EXPECT_TRUE(e.fast);

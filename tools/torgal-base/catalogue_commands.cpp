@@ -1,8 +1,8 @@
 #include "catalogue_commands.h"
 
 #include "app/info_base.h"
-#include "catalogue/catalogue_html.h"
 #include "catalogue/barcodes.h"
+#include "catalogue/catalogue_html.h"
 #include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
 #include "data/base_tables.h"
@@ -71,7 +71,7 @@ const char* kImportUsage =
 
 // "name=NAIM,price=CENA" into the mapping; false for an unknown key or a pair without '='.
 bool parseMapping(const QString& text, ImportMapping& mapping) {
-    static const char* const keys[kImportFieldCount] = {"name", "price", "unit",  "capacity",
+    static const char* const keys[kImportFieldCount] = {"name",  "price", "unit", "capacity",
                                                         "maker", "tag1",  "tag2", "barcode"};
     for (const QString& pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));

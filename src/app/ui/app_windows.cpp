@@ -52,7 +52,9 @@ void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); 
 
 void AppWindows::openImport() { catalogue_->openImport(); }
 
-std::optional<CatalogueProduct> AppWindows::findBarcode(const QString& digits) { return catalogue_->findBarcode(digits); }
+std::optional<CatalogueProduct> AppWindows::findBarcode(const QString& digits) {
+    return catalogue_->findBarcode(digits);
+}
 
 void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
 

@@ -76,8 +76,8 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // Every command works from the keyboard wherever the focus is in the window.
-    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->NBarcodes, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
-                       ui->NCsv, ui->NHelp}) {
+    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->NBarcodes, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7,
+                       ui->HTML1, ui->NCsv, ui->NHelp}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }

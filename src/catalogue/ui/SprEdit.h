@@ -64,17 +64,17 @@ public:
     int productCount() const { return grid_.rowCount() - 1; }
 
     // ---- handlers, public so that tests run them as the commands do
-    void NAddClick();  // F2: a new product "***", code after the last row's, price 0,00
-    void NDelClick();  // F5: after "Вы действительно хотите удалить товар?"
-    void NFindClick(); // F4: FindInGrid on the names; a barcode finds its product
+    void NAddClick();      // F2: a new product "***", code after the last row's, price 0,00
+    void NDelClick();      // F5: after "Вы действительно хотите удалить товар?"
+    void NFindClick();     // F4: FindInGrid on the names; a barcode finds its product
     void NBarcodesClick(); // F8 "Штрихкоды...": the current product's barcodes (TfmBarcodes)
-    void N4Click();    // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
-    void N6Click();    // "Перенести товары": missing products into the sheet
-    void NExitClick(); // Esc: leaves cell editing, or closes the window
-    void N2Click();    // F6 "Печать ценников...": prices normalised, the password, the preview
-    void N3Click();    // F3 "Обнулить метки"
-    void NCsvClick();  // "Сохранить в CSV": the working copy as a CSV page
-    void N7Click();    // "Проставить метки"
+    void N4Click();        // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
+    void N6Click();        // "Перенести товары": missing products into the sheet
+    void NExitClick();     // Esc: leaves cell editing, or closes the window
+    void N2Click();        // F6 "Печать ценников...": prices normalised, the password, the preview
+    void N3Click();        // F3 "Обнулить метки"
+    void NCsvClick();      // "Сохранить в CSV": the working copy as a CSV page
+    void N7Click();        // "Проставить метки"
     // "Сохранить в HTML": the print parameters (their date heads the page), the save dialog,
     // then the page. Needs the printing house (setPrintHouse); without one the command is off.
     void HTML1Click();

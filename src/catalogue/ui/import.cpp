@@ -22,7 +22,7 @@ namespace {
 
 constexpr int kHelpTopic = 9;
 constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
-    u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
+    u"Наименование",        u"Цена",    u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
     u"Наимен2 для ценника", u"Штрихкод"};
 constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100, 100};
 
@@ -83,8 +83,8 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(544, 368);
-    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7,
-               ui->ComboBox8};
+    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4,
+               ui->ComboBox5, ui->ComboBox6, ui->ComboBox7, ui->ComboBox8};
 
     ui->DBGrid1->setModel(model_.get());
     ui->DBGrid1->verticalHeader()->hide();

@@ -133,13 +133,13 @@ TEST_F(Scanner, EveryBarcodeOfAProductFindsItAndEditingIsUndone) {
     typeAt("3", 1000, 0, false); // the seller has begun typing into row 5
     ASSERT_TRUE(view->isEditing());
     EXPECT_EQ(g().cell(ColIncomingQty, 5), "3");
-    scan(kBread, 5000);           // EAN-8
+    scan(kBread, 5000); // EAN-8
     EXPECT_EQ(g().row(), bread);
     EXPECT_EQ(g().cell(ColIncomingQty, 5), "3") << "the seller's digit stays, the scan's do not";
 
     ASSERT_TRUE(view->moveTo(ColPrice, 7));
     const QString price7 = g().cell(ColPrice, 7);
-    scan("036000291452", 9000);   // UPC-A, stored with its leading 0
+    scan("036000291452", 9000); // UPC-A, stored with its leading 0
     EXPECT_EQ(g().row(), bread);
     EXPECT_EQ(g().col(), ColPrice);
     EXPECT_EQ(g().cell(ColPrice, 7), price7);
