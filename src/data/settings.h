@@ -136,6 +136,9 @@ inline constexpr BoolKey Nulls{detail::program("Printer", "Nulls"), true};
 inline constexpr TextKey Left{detail::program("Printer", "Left"), "4"};
 inline constexpr TextKey Right{detail::program("Printer", "Right"), "1"};
 inline constexpr TextKey Day{detail::program("Printer", "Day"), "Понедельник"};
+// The date the stored day was chosen for: the day holds only while the report date is that date
+// (a key of our own; the older program ignores it).
+inline constexpr DateKey DayDate{detail::program("Printer", "DayDate")};
 } // namespace printer
 
 namespace personnel {

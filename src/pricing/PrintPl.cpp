@@ -2,6 +2,7 @@
 
 #include "catalogue/catalogue_table.h"
 #include "data/decimal.h"
+#include "print/text_fit.h"
 
 #include <QHash>
 
@@ -235,23 +236,31 @@ void PriceListRenderer::drawTitle(const RenderTarget& target) {
     c.setPen(0);
     c.rectangle(left, top, right, bottom);
 
+    // Every line stays inside the frame, a margin t from its sides; the first organisation line
+    // stops short of the date beside it.
     c.setFont(font(target, 12));
     int t = c.textHeight(QStringLiteral("1"));
+    const QString date = params_.dateText();
+    const int dateX = right - t - c.textWidth(date);
     for (int i = 0; i < options_.about.size(); ++i) {
         target.yield();
-        c.textOut(left + t, top + t * (i + 1), options_.about[i]);
+        const int end = i == 0 ? dateX - gap() : right - t;
+        fitTextOut(c, left + t, top + t * (i + 1), end - left - t, options_.about[i]);
     }
-    const QString date = params_.dateText();
-    c.textOut(right - t - c.textWidth(date), top + t, date);
+    c.textOut(dateX, top + t, date);
 
     c.setFont(font(target, 14, true));
     t = c.textHeight(QStringLiteral("1"));
     const int m = int(options_.theme.size());
+    const int width = right - left - 2 * t;
     for (int i = 0; i < m; ++i) {
         target.yield();
         const QString& text = options_.theme[i];
-        const int x = left + halve(right - left - c.textWidth(text));
-        c.textOut(x, top + halve(bottom - top) + t * i - halve(qint64(m) * t), text);
+        const int y = top + halve(bottom - top) + t * i - halve(qint64(m) * t);
+        if (c.textWidth(text) <= width)
+            c.textOut(left + halve(right - left - c.textWidth(text)), y, text);
+        else
+            fitTextOut(c, left + t, y, width, text, TextAlign::Center);
     }
 }
 
@@ -264,26 +273,39 @@ void PriceListRenderer::drawContents(const RenderTarget& target, int index) {
     const QString heading = QStringLiteral("Содержание");
     c.textOut(left + halve(right - left - c.textWidth(heading)), rnd(3 * l.u), heading);
 
-    c.setFont(font(target, options_.allfsize));
+    const FontSpec entryFont = font(target, options_.allfsize);
+    c.setFont(entryFont);
     const int per = contentsPerPage();
     const int from = index * per;
     const int to = std::min<int>(int(headingLines_.size()), from + per);
-    const int dotWidth = c.textWidth(QStringLiteral("."));
+    const int dotWidth = std::max(1, c.textWidth(QStringLiteral(".")));
     double y = 4 * l.u;
     for (int gi = from; gi < to; ++gi) {
         target.yield();
         const QString& name = lines_[std::size_t(headingLines_[std::size_t(gi)])].name;
         const QString number = QString::number(groupPages_[std::size_t(gi)]);
         const int numberX = right - c.textWidth(number);
-        const int space = numberX - (left + c.textWidth(name));
-        QString dots;
-        if (space > 0 && dotWidth > 0) {
-            dots = QString((space + dotWidth - 1) / dotWidth, QLatin1Char('.'));
-            while (c.textWidth(dots) < space)
-                dots += QLatin1Char('.');
+        // The leader of dots stops a gap before the page number; a name too long for the line
+        // is drawn smaller, or cut, before it.
+        const int limit = numberX - gap();
+        const int top = rnd(y);
+        FittedText fitted = fitText(c, name, entryFont, std::max(0, limit - left));
+        c.setFont(entryFont);
+        const int nameEnd = left + fitted.width;
+        QString dots(std::max(0, (limit - nameEnd) / dotWidth), QLatin1Char('.'));
+        if (!fitted.cut && fitted.font == entryFont) {
+            while (!dots.isEmpty() && left + c.textWidth(name + dots) > limit)
+                dots.chop(1);
+            c.textOut(left, top, name + dots);
+        } else {
+            drawFitted(c, fitted, left, top, fitted.width);
+            c.setFont(entryFont);
+            while (!dots.isEmpty() && nameEnd + c.textWidth(dots) > limit)
+                dots.chop(1);
+            if (!dots.isEmpty())
+                c.textOut(nameEnd, top, dots);
         }
-        c.textOut(left, rnd(y), name + dots);
-        c.textOut(numberX, rnd(y), number);
+        c.textOut(numberX, top, number);
         y += l.s;
     }
 }
@@ -292,16 +314,51 @@ void PriceListRenderer::productFont(const RenderTarget& target, bool bold) {
     target.canvas.setFont(font(target, options_.allfsize, bold));
 }
 
+PriceListRenderer::Boxes PriceListRenderer::boxes(double x0) const {
+    const Layout& l = layout_;
+    const Slots s = slotsFor(options_);
+    const auto leftOf = [&](int slot) { return rnd(x0 + l.w0 + (slot - 1) * l.W); };
+    const auto rightOf = [&](int slot) { return rnd(x0 + l.w0 + slot * l.W); };
+    const int g = gap();
+    Boxes b;
+    b.priceLeft = leftOf(s.price);
+    b.priceRight = rightOf(s.price) - rnd(l.u);
+    if (options_.dp) {
+        b.extraLeft = leftOf(s.extra) + g;
+        b.extraRight = rightOf(s.extra);
+    }
+    int next = b.priceLeft;
+    if (options_.em) {
+        b.capacityLeft = leftOf(s.capacity);
+        b.capacityRight = next - g;
+        next = b.capacityLeft;
+    }
+    if (options_.ed) {
+        b.unitLeft = leftOf(s.unit);
+        b.unitRight = next - g;
+        next = b.unitLeft;
+    }
+    b.nameLeft = rnd(x0);
+    b.nameRight = next - g;
+    return b;
+}
+
 void PriceListRenderer::drawProducts(const RenderTarget& target, int page) {
     Canvas& c = target.canvas;
     const Layout& l = layout_;
     c.setFont(font(target, 8));
-    c.textOut(halve(l.width), rnd(l.u), QStringLiteral("- ") + QString::number(page) + QStringLiteral(" -"));
+    const QString number = QStringLiteral("- ") + QString::number(page) + QStringLiteral(" -");
+    const int numberX = halve(l.width);
+    c.textOut(numberX, rnd(l.u), number);
     const int right = l.width - rnd(l.rm);
-    if (options_.upRow)
-        c.textOut(right - c.textWidth(options_.upRowText), rnd(l.u), options_.upRowText);
+    // The captions end at the right margin; the top one starts no nearer than a gap after the
+    // page number, the bottom one at the left margin.
+    if (options_.upRow) {
+        const int from = numberX + c.textWidth(number) + gap();
+        fitTextOut(c, from, rnd(l.u), right - from, options_.upRowText, TextAlign::Right);
+    }
     if (options_.downRow)
-        c.textOut(right - c.textWidth(options_.downRowText), l.height - rnd(2 * l.u), options_.downRowText);
+        fitTextOut(c, rnd(l.lm), l.height - rnd(2 * l.u), right - rnd(l.lm), options_.downRowText, TextAlign::Right);
     for (const Column& column : columnsOf(page))
         drawColumn(target, column);
 }
@@ -309,28 +366,24 @@ void PriceListRenderer::drawProducts(const RenderTarget& target, int page) {
 void PriceListRenderer::drawHeadings(const RenderTarget& target, double x0) {
     Canvas& c = target.canvas;
     const Layout& l = layout_;
-    const Slots s = slotsFor(options_);
-    const auto leftOf = [&](int slot) { return rnd(x0 + l.w0 + (slot - 1) * l.W); };
-    const auto rightOf = [&](int slot) { return rnd(x0 + l.w0 + slot * l.W); };
+    const Boxes b = boxes(x0);
     const int y = rnd(3 * l.u);
     c.setFont(font(target, 8, true, false, true));
-    c.textOut(rnd(x0), y, QStringLiteral("Наименование"));
+    fitTextOut(c, b.nameLeft, y, b.nameRight - b.nameLeft, QStringLiteral("Наименование"));
     if (options_.ed)
-        c.textOut(leftOf(s.unit), y, options_.edname);
+        fitTextOut(c, b.unitLeft, y, b.unitRight - b.unitLeft, options_.edname);
     if (options_.em)
-        c.textOut(leftOf(s.capacity), y, options_.emname);
-    c.textOut(rightOf(s.price) - rnd(l.u) - c.textWidth(options_.prname), y, options_.prname);
+        fitTextOut(c, b.capacityLeft, y, b.capacityRight - b.capacityLeft, options_.emname);
+    fitTextOut(c, b.priceLeft, y, b.priceRight - b.priceLeft, options_.prname, TextAlign::Right);
     if (options_.dp)
-        c.textOut(rightOf(s.extra) - c.textWidth(options_.dpname), y, options_.dpname);
+        fitTextOut(c, b.extraLeft, y, b.extraRight - b.extraLeft, options_.dpname, TextAlign::Right);
 }
 
 void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& column) {
     Canvas& c = target.canvas;
     const Layout& l = layout_;
     const double x0 = column.slot == 0 ? l.lm : l.lm + l.T / 2;
-    const Slots s = slotsFor(options_);
-    const auto leftOf = [&](int slot) { return rnd(x0 + l.w0 + (slot - 1) * l.W); };
-    const auto rightOf = [&](int slot) { return rnd(x0 + l.w0 + slot * l.W); };
+    const Boxes b = boxes(x0);
     int bandRight = l.width - rnd(l.rm);
     if (options_.two)
         bandRight = column.slot == 0 ? rnd(l.lm + l.T / 2 - l.u) : l.width - rnd(l.rm + l.u);
@@ -349,33 +402,49 @@ void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& col
         if (line.heading) {
             c.setBrush(options_.grcolor);
             c.fillRect(rnd(x0), rnd(top), bandRight, rnd(y));
-            c.setFont(font(target, options_.grfsize, options_.grfBold, options_.grfItal, options_.grfLine,
-                           options_.grfcolof));
-            c.textOut(rnd(x0), rnd(top), line.name);
+            // The name on the band's colour, drawn without a background of its own.
+            c.setBrush(options_.grcolor, BrushStyle::Clear);
+            const FontSpec headingFont = font(target, options_.grfsize, options_.grfBold, options_.grfItal,
+                                              options_.grfLine, options_.grfcolof);
+            const FittedText name =
+                fitText(c, line.name, headingFont, bandRight - gap() - rnd(x0), std::max(1, rnd(y) - rnd(top)));
+            drawFitted(c, name, rnd(x0), rnd(top), name.width);
             c.setBrush(0xFFFFFF, BrushStyle::Clear);
             productFont(target);
             continue;
         }
+        // Every value keeps to its column, a gap short of the next: a long name is drawn smaller
+        // or cut, a price is drawn whole.
         const int ty = rnd(top);
-        c.textOut(rnd(x0), ty, line.name);
+        fitTextOut(c, b.nameLeft, ty, b.nameRight - b.nameLeft, line.name);
         if (options_.ed)
-            c.textOut(leftOf(s.unit), ty, line.unit);
+            fitTextOut(c, b.unitLeft, ty, b.unitRight - b.unitLeft, line.unit);
         if (options_.em)
-            c.textOut(leftOf(s.capacity), ty, line.capacity);
+            fitTextOut(c, b.capacityLeft, ty, b.capacityRight - b.capacityLeft, line.capacity);
         if (options_.morePrice)
             productFont(target, true);
-        c.textOut(rightOf(s.price) - rnd(l.u) - c.textWidth(line.price), ty, line.price);
-        if (options_.morePrice)
-            productFont(target);
+        const FontSpec priceFont = c.font();
+        if (c.textWidth(line.price) <= b.priceRight - b.priceLeft) {
+            c.textOut(b.priceRight - c.textWidth(line.price), ty, line.price);
+        } else {
+            const FittedText price = fitWhole(c, line.price, priceFont, b.priceRight - b.priceLeft);
+            c.setFont(priceFont);
+            const int full = c.textHeight(line.price);
+            drawFitted(c, price, b.priceLeft, ty + std::max(0, (full - price.height()) / 2),
+                       b.priceRight - b.priceLeft, TextAlign::Right);
+        }
+        productFont(target);
         if (options_.dp)
-            c.textOut(rightOf(s.extra) - c.textWidth(line.extra), ty, line.extra);
+            fitTextOut(c, b.extraLeft, ty, b.extraRight - b.extraLeft, line.extra, TextAlign::Right);
     }
 }
 
-void PriceListRenderer::print(PrintJob& job, const PageSelection& selection) {
+void PriceListRenderer::print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started) {
     try {
-        Renderer::print(job, selection);
+        Renderer::print(job, selection, started);
     } catch (const PrintError&) {
+        throw;
+    } catch (const NoPagesError&) {
         throw;
     } catch (const Error& e) {
         job.abort();

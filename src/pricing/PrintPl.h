@@ -42,7 +42,7 @@ public:
     int paginate(const RenderTarget& target) override;
     void drawPage(const RenderTarget& target, int page) override;
     // A failure of the list itself (a price that is no number) ends the job like a printer's.
-    void print(PrintJob& job, const PageSelection& selection) override;
+    void print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started = {}) override;
 
     // What the last pagination found, for the contents and for tests.
     struct Column {
@@ -65,6 +65,19 @@ private:
         qint64 w0 = 0, W = 0;
         int width = 0, height = 0;
     };
+
+    // The room of each value of a product line in a column starting at x0: from its left edge to
+    // a gap before the next value's column (the price and the extra price right-aligned).
+    struct Boxes {
+        int nameLeft = 0, nameRight = 0;
+        int unitLeft = 0, unitRight = 0;
+        int capacityLeft = 0, capacityRight = 0;
+        int priceLeft = 0, priceRight = 0;
+        int extraLeft = 0, extraRight = 0;
+    };
+    Boxes boxes(double x0) const;
+    // The space kept between neighbouring values: a quarter of the 12-point step.
+    int gap() const { return static_cast<int>(layout_.u / 4); }
 
     double lineHeight(const PriceLine& line) const { return line.heading ? layout_.g : layout_.s; }
     double top() const { return (options_.fieldn ? 4 : 3) * layout_.u; }

@@ -4,6 +4,7 @@
 #include "data/errors.h"
 #include "data/locations.h"
 #include "data/string_grid.h"
+#include "print/text_fit.h"
 
 #include <algorithm>
 #include <climits>
@@ -87,7 +88,11 @@ TagSettings loadTagSettings(const Locations& locations) {
         f.color = settings::read(ini, fonts::colorKey(e));
         f.size = settings::read(ini, fonts::sizeKey(e));
         f.face = settings::read(ini, fonts::nameKey(e));
-        f.style = parseStyle(settings::read(ini, fonts::styleKey(e)));
+        // A missing style key leaves the style the layout sets before the element (names and
+        // prices bold), like a key of no known form: "[]" is what a seller stores, not a default.
+        const settings::TextKey style = fonts::styleKey(e);
+        if (settings::has(ini, style.name))
+            f.style = parseStyle(settings::read(ini, style));
     }
     return s;
 }
@@ -209,10 +214,41 @@ void PriceTagRenderer::drawPage(const RenderTarget& target, int page) {
     }
 }
 
-void PriceTagRenderer::print(PrintJob& job, const PageSelection& selection) {
+void PriceTagRenderer::print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started) {
     invalidate();
-    Renderer::print(job, selection);
+    Renderer::print(job, selection, started);
 }
+
+namespace {
+
+// Two texts on one line of a tag, one from the left end and one to the right end of a width: as
+// they are when both fit with the gap between them; otherwise each gets a share of the width (a
+// short one keeps its own, two long ones share in proportion) and is fitted into it.
+struct FittedPair {
+    FittedText left, right;
+};
+FittedPair fitPair(Canvas& c, const QString& a, const FontSpec& fa, const QString& b, const FontSpec& fb, int width,
+                   int gap, int height) {
+    c.setFont(fa);
+    const int wa = a.isEmpty() ? 0 : c.textWidth(a);
+    c.setFont(fb);
+    const int wb = b.isEmpty() ? 0 : c.textWidth(b);
+    const int room = std::max(0, width - gap);
+    int ba = wa, bb = wb;
+    if (wa + wb > room) {
+        if (wa <= room / 2) {
+            bb = room - wa;
+        } else if (wb <= room / 2) {
+            ba = room - wb;
+        } else {
+            ba = static_cast<int>(static_cast<qint64>(room) * wa / (wa + wb));
+            bb = room - ba;
+        }
+    }
+    return {fitText(c, a, fa, ba, height), fitText(c, b, fb, bb, height)};
+}
+
+} // namespace
 
 void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g, int k, const QStringList& texts,
                                const QString& date) {
@@ -221,7 +257,8 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     const bool extra = settings_.addPrice;
 
     // The font as the layout sets it before an element, in points of the page (not yet scaled
-    // for the preview, so that "as left by" an element does not scale twice).
+    // for the preview, so that "as left by" an element does not scale twice). Returns the font
+    // as drawn.
     FontSpec font;
     const auto apply = [&](Element e, std::optional<FontSpec> preset) {
         if (preset)
@@ -239,7 +276,7 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
         FontSpec drawn = font;
         drawn.points = target.points(font.points);
         canvas.setFont(drawn);
-        canvas.setBrush(settings_.background, BrushStyle::Solid);
+        return drawn;
     };
     const auto preset = [](int points, bool bold) {
         FontSpec f;
@@ -247,47 +284,95 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
         f.bold = bold;
         return std::optional<FontSpec>(f);
     };
-    const auto centred = [&](int y, const QString& text) {
-        canvas.textOut(b.left + roundUnits((g.tw - canvas.textWidth(text)) / 2.0L), y, text);
+
+    // The tops of the elements, from the tag's top; each text keeps to the band down to the next
+    // one. A line's box is taller than its ink (the space above the capitals), so a text's band
+    // may reach a fifth into the next one's box; the price, whose descenders would touch the
+    // line below, keeps to its own band strictly.
+    const int nameY = b.top + g.units(6);
+    const int svidY = b.top + g.units(22);
+    const int dateY = b.top + g.units(42);
+    const int naim1Y = b.top + g.units(62);
+    const int naim2Y = b.top + g.units(extra ? 100 : 110);
+    const int kolY = b.top + g.units(extra ? 150 : 166);
+    const int priceY = b.top + g.units(extra ? 174 : 185);
+    const int dopY = b.bottom - g.units(44);
+    const int bottomY = b.bottom - g.units(20);
+    const auto strictBand = [](int top, int next) { return std::max(1, next - top - 1); };
+    const auto band = [&](int top, int next) { return strictBand(top, next) * 6 / 5; };
+    // The width a centred text may take: the tag less the narrow inset the four-across date line
+    // keeps from the frame.
+    const int inner = g.tw - 2 * g.units(2);
+
+    // Lines centred in the tag as the layout centres them; a line drawn smaller than its font
+    // stands in the middle of the height the full-size line would take (within its band).
+    const auto centred = [&](const FittedText& f, int top, int bandHeight, const FontSpec& full) {
+        canvas.setFont(full);
+        const int fullHeight = std::min(canvas.textHeight(QStringLiteral("Ж")), bandHeight);
+        canvas.setFont(f.font);
+        const int y = top + (f.lines.size() == 1 ? std::max(0, (fullHeight - f.height()) / 2) : 0);
+        for (qsizetype i = 0; i < f.lines.size(); ++i) {
+            const QString& line = f.lines[i];
+            const int x = b.left + roundUnits((g.tw - canvas.textWidth(line)) / 2.0L);
+            canvas.textOut(x, y + static_cast<int>(i) * f.lineHeight, line);
+        }
+    };
+    const auto centredText = [&](const QString& text, int top, int bandHeight, int maxLines, const FontSpec& full) {
+        if (text.isEmpty())
+            return;
+        centred(fitText(canvas, text, full, inner, bandHeight, maxLines), top, bandHeight, full);
+    };
+    // Two texts on one line: the first from `inset`, the second to the right end less `inset`.
+    const auto pair = [&](const QString& a, const FontSpec& fa, const QString& bText, const FontSpec& fb, int top,
+                          int bandHeight, int inset) {
+        const FittedPair f = fitPair(canvas, a, fa, bText, fb, g.tw - 2 * inset, g.p, bandHeight);
+        drawFitted(canvas, f.left, b.left + inset, top, f.left.width);
+        drawFitted(canvas, f.right, b.right - inset - f.right.width, top, f.right.width);
     };
 
-    apply(Element::Name, preset(12, false));
+    const FontSpec nameFont = apply(Element::Name, preset(12, false));
     canvas.setPen(settings::colors::Black, PenStyle::Solid, 1);
+    canvas.setBrush(settings_.background, BrushStyle::Solid);
     canvas.rectangle(b.left, b.top, b.right + 1, b.bottom + 1);
-    centred(b.top + g.units(6), settings_.ip);
+    // The texts stand on the frame's fill: drawn without a background of their own, they never
+    // wipe a line.
+    canvas.setBrush(settings_.background, BrushStyle::Clear);
+    centredText(settings_.ip, nameY, band(nameY, svidY), 1, nameFont);
 
-    apply(Element::Svid, std::nullopt);
-    centred(b.top + g.units(22), settings_.svid);
+    const FontSpec svidFont = apply(Element::Svid, std::nullopt);
+    centredText(settings_.svid, svidY, band(svidY, dateY), 1, svidFont);
 
-    apply(Element::Date, preset(10, false));
+    const FontSpec dateFont = apply(Element::Date, preset(10, false));
     const bool narrow = g.across == 4;
-    const int inset = narrow ? g.units(2) : g.p;
     const QString signature = narrow ? QStringLiteral("Подпись:______") : QStringLiteral("Подпись:_________");
-    canvas.textOut(b.left + inset, b.top + g.units(42), QStringLiteral("Дата: ") + date);
-    canvas.textOut(b.right - inset - canvas.textWidth(signature), b.top + g.units(42), signature);
+    pair(QStringLiteral("Дата: ") + date, dateFont, signature, dateFont, dateY, band(dateY, naim1Y),
+         narrow ? g.units(2) : g.p);
 
-    apply(Element::Naim1, preset(26, true));
-    centred(b.top + g.units(62), texts[Naim1]);
+    // The name takes two lines: Naim1 and Naim2, each of which may itself wrap onto two lines
+    // when its band holds them; Naim1 has Naim2's band too when Naim2 is empty.
+    const FontSpec naim1Font = apply(Element::Naim1, preset(26, true));
+    const int naim1Next = texts[Naim2].isEmpty() ? kolY : naim2Y;
+    centredText(texts[Naim1], naim1Y, band(naim1Y, naim1Next), 2, naim1Font);
 
-    apply(Element::Naim2, std::nullopt);
-    centred(b.top + g.units(extra ? 100 : 110), texts[Naim2]);
+    const FontSpec naim2Font = apply(Element::Naim2, std::nullopt);
+    centredText(texts[Naim2], naim2Y, band(naim2Y, kolY), 2, naim2Font);
 
-    apply(Element::Kol, preset(10, true));
-    centred(b.top + g.units(extra ? 150 : 166), texts[Kol]);
+    const FontSpec kolFont = apply(Element::Kol, preset(10, true));
+    centredText(texts[Kol], kolY, band(kolY, priceY), 1, kolFont);
 
-    apply(Element::Price, preset(38, true));
-    centred(b.top + g.units(extra ? 174 : 185), priceText(texts[Price]));
+    // The price is printed whole: smaller, as far as needed, rather than cut.
+    const FontSpec priceFont = apply(Element::Price, preset(38, true));
+    const int priceBand = strictBand(priceY, extra ? dopY : bottomY);
+    centred(fitWhole(canvas, priceText(texts[Price]), priceFont, inner, priceBand), priceY, priceBand, priceFont);
 
-    apply(Element::Emc, preset(10, false));
-    canvas.textOut(b.left + g.p, b.bottom - g.units(20), QStringLiteral("Емк: ") + texts[Emc]);
-
-    apply(Element::MadeIn, std::nullopt);
-    const QString madeIn = QStringLiteral("Пр-во: ") + texts[MadeIn];
-    canvas.textOut(b.right - g.p - canvas.textWidth(madeIn), b.bottom - g.units(20), madeIn);
+    const FontSpec emcFont = apply(Element::Emc, preset(10, false));
+    const FontSpec madeInFont = apply(Element::MadeIn, std::nullopt);
+    pair(QStringLiteral("Емк: ") + texts[Emc], emcFont, QStringLiteral("Пр-во: ") + texts[MadeIn], madeInFont, bottomY,
+         strictBand(bottomY, b.bottom), g.p);
 
     if (extra) {
-        apply(Element::DopPrice, preset(12, true));
-        centred(b.bottom - g.units(44), texts[DopPrice]);
+        const FontSpec dopFont = apply(Element::DopPrice, preset(12, true));
+        centredText(texts[DopPrice], dopY, band(dopY, bottomY), 1, dopFont);
     }
 }
 

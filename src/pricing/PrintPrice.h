@@ -136,7 +136,7 @@ public:
     // Without tags the preview still clears its page, so it shows a blank sheet.
     int previewPage(const RenderTarget& target, int page) override;
     // A print takes the products as they are now.
-    void print(PrintJob& job, const PageSelection& selection) override;
+    void print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started = {}) override;
 
 private:
     void drawTag(const RenderTarget& target, const TagGeometry& g, int k, const QStringList& texts,

@@ -32,9 +32,11 @@ int PrintDispatcher::drawPreviewPage(ReportKind kind, const RenderTarget& target
 void PrintDispatcher::printDocument(ReportKind kind, PrintJob& job, const PageSelection& selection) {
     ReportDocument& d = document(kind);
     const ReportKindInfo& info = reportKindInfo(kind);
-    if (info.journal && logger_)
-        logger_(*info.journal);
-    d.renderer().print(job, selection);
+    // Logged once the document has something to print: a selection of no existing page is no print.
+    d.renderer().print(job, selection, [&] {
+        if (info.journal && logger_)
+            logger_(*info.journal);
+    });
 }
 
 } // namespace torgal

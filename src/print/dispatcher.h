@@ -43,8 +43,9 @@ public:
 
     // DrawPreviewPage: draws page `page` of the kind on a preview target; returns the page count.
     int drawPreviewPage(ReportKind kind, const RenderTarget& target, int page);
-    // PrintDocument: logs the kind's journal event (kinds 0–4 and 8), then prints the document
-    // into the job with the page selection. Throws PrintError.
+    // PrintDocument: logs the kind's journal event (kinds 0–4 and 8) and prints the document into
+    // the job with the page selection. Throws PrintError, or NoPagesError (nothing logged) when the
+    // selection names no page of the document.
     void printDocument(ReportKind kind, PrintJob& job, const PageSelection& selection);
 
 private:

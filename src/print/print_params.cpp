@@ -13,6 +13,13 @@ bool PageSelection::selects(int page) const {
     return haystack.contains(u',' + QString::number(page) + u',');
 }
 
+QString weekdayName(const QDate& date) {
+    static const char* const names[] = {"Понедельник", "Вторник", "Среда",      "Четверг",
+                                        "Пятница",     "Суббота", "Воскресенье"};
+    const int d = date.dayOfWeek(); // 1 … 7, 0 for an invalid date
+    return d >= 1 && d <= 7 ? QString::fromUtf8(names[d - 1]) : QString();
+}
+
 QString PrintParams::dateText() const { return fmt::shortDate(date); }
 
 namespace {
@@ -33,6 +40,7 @@ int PrintParams::rightCoefficient() const { return coefficient(right); }
 PrintParams loadPrintParams(const Locations& locations, const Clock& clock) {
     PrintParams p;
     p.date = clock.today();
+    p.day = weekdayName(p.date);
     const IniFile ini = settings::fileFor(locations, settings::printer::Left);
     if (!ini.exists())
         return p;
@@ -40,7 +48,9 @@ PrintParams loadPrintParams(const Locations& locations, const Clock& clock) {
     p.date = settings::read(ini, settings::waybill::WaybillDate, clock.today());
     p.left = settings::read(ini, settings::printer::Left);
     p.right = settings::read(ini, settings::printer::Right);
-    p.day = settings::read(ini, settings::printer::Day);
+    const bool chosen = settings::has(ini, settings::printer::Day.name) &&
+                        settings::read(ini, settings::printer::DayDate, QDate()) == p.date;
+    p.day = chosen ? settings::read(ini, settings::printer::Day) : weekdayName(p.date);
     return p;
 }
 
@@ -52,6 +62,7 @@ void storePrintParams(const Locations& locations, const PrintParams& params) {
     settings::write(batch, settings::printer::Left, params.left);
     settings::write(batch, settings::printer::Right, params.right);
     settings::write(batch, settings::printer::Day, params.day);
+    settings::write(batch, settings::printer::DayDate, params.date);
     batch.commit();
 }
 

@@ -20,9 +20,12 @@ struct PageSelection {
     bool active() const { return numbers && !list.isEmpty(); }
 };
 
+// "Понедельник" … "Воскресенье": the weekday of a date as the day list spells it.
+QString weekdayName(const QDate& date);
+
 struct PrintParams {
     QDate date;
-    QString day = QStringLiteral("Понедельник");
+    QString day; // the seller's text; loadPrintParams() gives the date's weekday unless one was chosen
     QString seller;                      // Edit1
     QString left = QStringLiteral("4");  // Edit3, digits only
     QString right = QStringLiteral("1"); // Edit4, digits only
@@ -37,8 +40,11 @@ struct PrintParams {
 // The five persistent values from the program file ("[Personnel] Addressee", "[Waybill] Waybill
 // Date", "[Printer] Left", "[Printer] Right", "[Printer] Day") as the dialog loads them: the defaults
 // when the file is missing, today for a date that cannot be read. Pages: all.
+// The day follows the date: the stored day counts only when "[Printer] DayDate" says it was chosen
+// for the date loaded; otherwise (no day chosen, or the date changed since, here or in the waybill
+// window) the day is the date's weekday.
 PrintParams loadPrintParams(const Locations& locations, const Clock& clock);
-// Writes the five values (the file is created when missing).
+// Writes the five values and the date the day belongs to (the file is created when missing).
 void storePrintParams(const Locations& locations, const PrintParams& params);
 
 } // namespace torgal

@@ -22,6 +22,14 @@ public:
 
 inline QString printFailedText() { return QStringLiteral("Ошибка при печати! Печать отменена!"); }
 
+// A page selection that names no page of the document: nothing is printed (the job is dropped,
+// a PDF file is not written) and the seller is told so.
+class NoPagesError : public Error {
+public:
+    NoPagesError() : Error(noPagesText()) {}
+    static QString noPagesText() { return QStringLiteral("Нет страниц с такими номерами"); }
+};
+
 // The printable page in printer device pixels and the printer's vertical resolution (dpi).
 struct PageGeometry {
     int width = 2400;

@@ -43,9 +43,20 @@ int Renderer::previewPage(const RenderTarget& target, int page) {
     return count;
 }
 
-void Renderer::print(PrintJob& job, const PageSelection& selection) {
+void Renderer::print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started) {
     const RenderTarget target = printTarget(job);
     const int count = paginate(target);
+    if (selection.active()) {
+        bool any = false;
+        for (int page = 1; page <= count && !any; ++page)
+            any = selection.selects(page);
+        if (!any) {
+            job.abort();
+            throw NoPagesError();
+        }
+    }
+    if (started)
+        started();
     bool printed = false;
     for (int page = 1; page <= count; ++page) {
         if (!selection.selects(page))

@@ -6,6 +6,8 @@
 #include "print/print_params.h"
 #include "print/printer.h"
 
+#include <functional>
+
 namespace torgal {
 
 // Where a page is drawn, in the page model's logical units (printer device pixels).
@@ -49,9 +51,11 @@ public:
     // Preview entry: paginates, draws page `page` when it exists, and returns the page count.
     virtual int previewPage(const RenderTarget& target, int page);
     // Print entry: paginates, then prints every page the selection keeps, in ascending order, a
-    // new sheet before each page but the first printed, and ends the job. A job with no selected
-    // page ends empty. Throws PrintError; the caller shows printFailedText().
-    virtual void print(PrintJob& job, const PageSelection& selection);
+    // new sheet before each page but the first printed, and ends the job. `started` runs once the
+    // document is known to print something, before its first page (the journal's entry). A
+    // selection that keeps none of the document's pages aborts the job and throws NoPagesError.
+    // Throws PrintError; the caller shows printFailedText().
+    virtual void print(PrintJob& job, const PageSelection& selection, const std::function<void()>& started = {});
 };
 
 } // namespace torgal

@@ -208,8 +208,9 @@ TEST(PriceListPages, TitleContentsAndThreeProductPages) {
         std::find_if(texts.begin(), texts.end(), [](const CanvasOp& op) { return op.text.startsWith("Группа А."); });
     ASSERT_NE(entry, texts.end());
     EXPECT_EQ(entry->x, 200);
-    EXPECT_GE(entry->x + widthOf(*entry), three->x);      // the dots reach the number
-    EXPECT_LT(entry->x + widthOf(*entry) - 16, three->x); // and one dot fewer would not
+    // The dots stop a gap (u ÷ 4 = 12) before the number, and one dot more would not.
+    EXPECT_LE(entry->x + widthOf(*entry), three->x - 12);
+    EXPECT_GT(entry->x + widthOf(*entry) + 16, three->x - 12);
     EXPECT_EQ(contents.findText(pageNumber(2)), nullptr);
 
     // Pages 3 … 5 are numbered so and hold every product once, in the computed split.
@@ -465,7 +466,7 @@ TEST(PriceListPositions, CaptionsPageNumberAndHeadingBandStyle) {
     EXPECT_EQ(heading->font.points, 10);
     EXPECT_TRUE(heading->font.bold && heading->font.italic && !heading->font.underline);
     EXPECT_EQ(heading->font.color, 0x0000FF);
-    EXPECT_EQ(heading->brushStyle, BrushStyle::Solid);
+    EXPECT_EQ(heading->brushStyle, BrushStyle::Clear); // on the band's fill, no cell of its own
     // The product line after the heading is back in the product font: g = 300 × 13 ÷ 72 = 54,17.
     const CanvasOp* name = page.findText("Сок x");
     EXPECT_EQ(name->y, 204);

@@ -236,8 +236,7 @@ TEST_F(PriceTagsTest, ElementsOfATagWithoutTheAdditionalPrice) {
     EXPECT_EQ(frames[0].pen, 0);
     EXPECT_EQ(frames[0].brush, 0xFFFFFF);
     expectElements(c, {
-                          {"", 420, 48, 12, false},                                  // Name: [6v]
-                          {"", 420, 96, 12, false},                                  // Svid: as left by Name
+                          // No identification lines: nothing drawn at [6v] and [22v].
                           {"Дата: 05.03.2024", 48, 156, 10, false},                  // left + p, [42v]
                           {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false}, // right − p − width
                           {"пиво", 30 + 262, 216, 26, true},                         // [62v]
@@ -251,7 +250,8 @@ TEST_F(PriceTagsTest, ElementsOfATagWithoutTheAdditionalPrice) {
 
 // With the additional price Naim2, Kol and Price move up and DopPrice is printed 44 units above the
 // bottom. The file is there, so every element takes its stored font (sizes 10, 26 and 32 by
-// default, style "[]" when none is stored).
+// default); an element without a stored style keeps the one the layout sets (Naim2 bold as left by
+// Naim1, Kol bold).
 TEST_F(PriceTagsTest, ElementsOfATagWithTheAdditionalPrice) {
     writeIni("[Options]\r\nI.P=ИП Петров\r\nSvid=Рег. свид: 12\r\nQuantity=2 x 2\r\nQuan1=3\r\nQuan2=4\r\n"
              "XL=1\r\nXW=1\r\nAddPrice=1\r\n"
@@ -268,9 +268,11 @@ TEST_F(PriceTagsTest, ElementsOfATagWithTheAdditionalPrice) {
                           {"Дата: 05.03.2024", 48, 156, 10, false},
                           {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false},
                           {"пиво", 30 + 262, 216, 26, true},
-                          {"Жигули", 30 + 228, 330, 26, false}, // stored "[]" of Naim2: [100v]
-                          {"1 бут.", 30 + 327, 480, 10, false}, // [150v]
-                          {"5р. 00к.", 30 + 14, 552, 38, true}, // [174v]
+                          {"Жигули", 30 + 198, 330, 26, true}, // [100v]
+                          {"1 бут.", 30 + 315, 480, 10, true}, // [150v]
+                          // [174v]; the price keeps above the additional price's band (151 high),
+                          // so it shrinks to 36 points (150 high, 90 a character).
+                          {"5р. 00к.", 30 + 30, 552, 36, true},
                           {"Емк: 0,5 литров", 48, 776, 10, false},
                           {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false},
                           {"100 гр.-15р.65к.", 30 + 150, 704, 12, true}, // bottom − [44v]
@@ -282,7 +284,8 @@ TEST_F(PriceTagsTest, ElementsOfATagWithTheAdditionalPrice) {
 }
 
 TEST_F(PriceTagsTest, StoredFontReplacesThePresetAndAnUnknownStyleKeepsTheOneLeft) {
-    writeIni("[Fonts]\r\nNameName=Times\r\nNameSize=14\r\nNameStyle=[fsBold,fsItalic]\r\nNameColor=128\r\n"
+    writeIni("[Options]\r\nI.P=ИП\r\nSvid=Свид\r\n"
+             "[Fonts]\r\nNameName=Times\r\nNameSize=11\r\nNameStyle=[fsBold,fsItalic]\r\nNameColor=128\r\n"
              "SvidStyle=[fsUnderline]\r\nSvidSize=9\r\n");
     grid = catalogueOf({{"1", "5,00", "пиво"}});
     PriceTagRenderer r = renderer();
@@ -291,7 +294,7 @@ TEST_F(PriceTagsTest, StoredFontReplacesThePresetAndAnUnknownStyleKeepsTheOneLef
     const std::vector<CanvasOp> texts = c.texts();
     const FontSpec name = texts[0].font;
     EXPECT_EQ(name.face, "Times");
-    EXPECT_EQ(name.points, 14);
+    EXPECT_EQ(name.points, 11);
     EXPECT_TRUE(name.bold && name.italic);
     EXPECT_EQ(name.color, 128);
     const FontSpec svid = texts[1].font;
@@ -309,11 +312,10 @@ TEST_F(PriceTagsTest, PreviewScalesEachSizeOnce) {
     ASSERT_EQ(r.previewPage(previewTarget(c, std::nullopt), 1), 1);
     ASSERT_EQ(c.ops().front().kind, CanvasOp::FillRect); // the page cleared first
     const std::vector<CanvasOp> texts = c.texts();
-    EXPECT_EQ(texts[0].font.points, 38); // 12 × 3,125 = 37,5
-    EXPECT_EQ(texts[1].font.points, 38); // Svid as left by Name, not scaled again
-    EXPECT_EQ(texts[4].font.points, 81); // 26 × 3,125
-    EXPECT_EQ(texts[5].font.points, 81);
-    EXPECT_EQ(texts[4].y, 216); // the page model's units, as on paper
+    EXPECT_EQ(texts[0].font.points, 31); // Date: 10 × 3,125 = 31,25
+    EXPECT_EQ(texts[2].font.points, 81); // Naim1: 26 × 3,125
+    EXPECT_EQ(texts[3].font.points, 81); // Naim2 as left by Naim1, not scaled again
+    EXPECT_EQ(texts[2].y, 216);          // the page model's units, as on paper
 }
 
 TEST_F(PriceTagsTest, FourAcrossUsesTheNarrowDateLine) {
@@ -329,8 +331,16 @@ TEST_F(PriceTagsTest, FourAcrossUsesTheNarrowDateLine) {
     EXPECT_EQ(date->y, 30 + 101); // [42 × 2,4] = [100,8]
     const CanvasOp* sign = c.findText("Подпись:______");
     ASSERT_NE(sign, nullptr);
-    EXPECT_EQ(sign->x, 615 - 5 - 14 * 21);
     EXPECT_EQ(c.findText("Подпись:_________"), nullptr);
+    // At 10 points the two would overlap (16 and 14 characters of 21 in 575): both share the line
+    // in proportion, smaller, the signature still ending at right − [2v], a gap p after the date.
+    const auto width = [](const CanvasOp& op) {
+        return int(op.text.size()) * (int(std::lround(op.font.points * 300 / 72.0)) / 2);
+    };
+    EXPECT_LT(sign->font.points, 10);
+    EXPECT_LT(date->font.points, 10);
+    EXPECT_EQ(sign->x + width(*sign), 615 - 5);
+    EXPECT_LE(date->x + width(*date) + 14, sign->x);
     EXPECT_EQ(c.findText("Емк: 0,5 литров")->x, 30 + 14); // p = [6 × 2,4] = 14
 }
 

@@ -1,9 +1,13 @@
 // The page selection rule, the dispatcher's journal events and the shared print entry.
 
+#include "data/codec.h"
+#include "data/locations.h"
 #include "print/dispatcher.h"
 #include "print/print_params.h"
+#include "support/mock_clock.h"
 #include "support/recording_canvas.h"
 #include "support/scripted_print_house.h"
+#include "support/temp_home.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +42,49 @@ TEST(PrintParams, EmptyMarginFieldsCountAsOne) {
     p.right = QStringLiteral("7");
     EXPECT_EQ(p.leftCoefficient(), 1);
     EXPECT_EQ(p.rightCoefficient(), 7);
+}
+
+// The day follows the date: the stored day holds only for the date it was chosen for; without one
+// (the older program's files, which always carry "Понедельник"), or once the date has changed
+// elsewhere, the day is the date's weekday.
+TEST(PrintParams, TheDayIsTheDatesWeekdayUnlessOneWasChosenForThatDate) {
+    const struct {
+        const char* ini; // the program file; nullptr: none
+        const char* date;
+        const char* day;
+    } cases[] = {
+        {nullptr, "14.03.2026", "Суббота"}, // the mock clock's today
+        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n", "05.03.2024", "Вторник"},
+        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Понедельник\r\n", "05.03.2024", "Вторник"},
+        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n",
+         "05.03.2024", "Праздник"},
+        // The waybill window moved the date on: the day chosen for the 5th no longer holds.
+        {"[Waybill]\r\nWaybill Date=10.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n",
+         "10.03.2024", "Воскресенье"},
+        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=вчера\r\n", "05.03.2024",
+         "Вторник"},
+    };
+    for (const auto& c : cases) {
+        test::TempHome home;
+        const Locations loc(home.path());
+        if (c.ini)
+            test::writeAll(loc.programIni(), cp1251::encode(QString::fromUtf8(c.ini)));
+        const PrintParams p = loadPrintParams(loc, test::MockClock());
+        EXPECT_EQ(p.dateText(), QString::fromUtf8(c.date)) << c.ini;
+        EXPECT_EQ(p.day, QString::fromUtf8(c.day)) << c.ini;
+    }
+}
+
+TEST(PrintParams, AStoredDayHoldsForItsDate) {
+    test::TempHome home;
+    const Locations loc(home.path());
+    PrintParams p;
+    p.date = QDate(2024, 3, 5);
+    p.day = QStringLiteral("Праздник");
+    storePrintParams(loc, p);
+    EXPECT_EQ(loadPrintParams(loc, test::MockClock()).day, "Праздник");
+    EXPECT_EQ(weekdayName(QDate(2026, 12, 13)), "Воскресенье");
+    EXPECT_EQ(weekdayName(QDate(2026, 12, 14)), "Понедельник");
 }
 
 namespace {
@@ -84,13 +131,40 @@ TEST(PrintDispatcher, PrintsTheSelectedPagesInOrderAndLogsTheKindsEvent) {
     EXPECT_TRUE(job.ended());
     EXPECT_EQ(logged, QStringList{"6 Печать таблицы"});
 
-    RecordingPrintJob none;
-    dispatcher.printDocument(ReportKind::TransitionWaybill, none, PageSelection{true, QStringLiteral("9")});
-    EXPECT_TRUE(printedPages(none).isEmpty());
-    EXPECT_TRUE(none.ended());
+    RecordingPrintJob other;
+    dispatcher.printDocument(ReportKind::TransitionWaybill, other, PageSelection{true, QStringLiteral("4")});
+    EXPECT_EQ(printedPages(other), QStringList{"4"});
     EXPECT_EQ(logged.size(), 1) << "kind 5 logs nothing";
 
     EXPECT_THROW(dispatcher.document(ReportKind::PriceList), Error);
+}
+
+// A list that names no page of the document (or nothing that is a page number) prints nothing:
+// the job is dropped unended, so a PDF file is not written, and no print is logged.
+TEST(PrintDispatcher, ASelectionOfNoExistingPagePrintsNothing) {
+    Document doc;
+    PrintDispatcher dispatcher;
+    dispatcher.setDocument(ReportKind::Sheet, &doc);
+    int logged = 0;
+    dispatcher.setLogger([&](const JournalEvent&) { ++logged; });
+    for (const char* list : {"9", "5,0", "1-3", ","}) {
+        RecordingPrintJob job;
+        try {
+            dispatcher.printDocument(ReportKind::Sheet, job, PageSelection{true, QString::fromUtf8(list)});
+            ADD_FAILURE() << list << " printed";
+        } catch (const NoPagesError& e) {
+            EXPECT_EQ(e.text(), "Нет страниц с такими номерами");
+        }
+        EXPECT_TRUE(printedPages(job).isEmpty()) << list;
+        EXPECT_FALSE(job.ended()) << list;
+        EXPECT_THROW(job.newPage(), PrintError) << list << ": the job is aborted";
+    }
+    EXPECT_EQ(logged, 0);
+    // "все", or an empty list, prints every page.
+    RecordingPrintJob all;
+    dispatcher.printDocument(ReportKind::Sheet, all, PageSelection{true, QString()});
+    EXPECT_EQ(printedPages(all).size(), 4);
+    EXPECT_EQ(logged, 1);
 }
 
 TEST(PrintDispatcher, AnAbortedJobFailsAtItsNextOperation) {

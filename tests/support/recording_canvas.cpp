@@ -36,12 +36,35 @@ void RecordingCanvas::textOut(int x, int y, const QString& text) {
     o.x = x;
     o.y = y;
     o.text = text;
+    o.w = textWidth(text);
+    o.h = textHeight(text);
+    const QString ink = text.trimmed();
+    if (ink.isEmpty()) {
+        o.inkLeft = o.w;
+        o.inkRight = 0;
+    } else {
+        const qsizetype lead = text.indexOf(ink);
+        o.inkLeft = textWidth(text.left(lead));
+        o.inkRight = o.w - textWidth(text.left(lead + ink.size()));
+    }
     ops_.push_back(o);
 }
 
-int RecordingCanvas::textWidth(const QString& text) { return static_cast<int>(text.size()) * charWidth(); }
+int RecordingCanvas::textWidth(const QString& text) {
+    if (real_) {
+        real_->setFont(font_);
+        return real_->textWidth(text);
+    }
+    return static_cast<int>(text.size()) * charWidth();
+}
 
-int RecordingCanvas::textHeight(const QString&) { return fontHeight(); }
+int RecordingCanvas::textHeight(const QString& text) {
+    if (real_) {
+        real_->setFont(font_);
+        return real_->textHeight(text);
+    }
+    return fontHeight();
+}
 
 void RecordingCanvas::rectangle(int left, int top, int right, int bottom) {
     CanvasOp o = op(CanvasOp::Rectangle);

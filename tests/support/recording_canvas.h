@@ -21,6 +21,9 @@ struct CanvasOp {
     int x = 0, y = 0;   // text: top-left; rectangle: left, top; line: the point
     int x2 = 0, y2 = 0; // rectangle: right, bottom
     QString text;
+    // A text's measured box when drawn: width and height by the canvas's metric, and how far the
+    // ink starts after the left edge and stops before the right one (leading and trailing spaces).
+    int w = 0, h = 0, inkLeft = 0, inkRight = 0;
     FontSpec font; // the font when drawn (size in points as set)
     WinColor pen = 0;
     PenStyle penStyle = PenStyle::Solid;
@@ -45,6 +48,10 @@ public:
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
 
+    // Measures texts with a real canvas (a QPainterCanvas in window tests, so wide letters are
+    // wide) instead of the fixed metric; nullptr goes back to the fixed metric.
+    void measureWith(Canvas* real) { real_ = real; }
+
     // The font height and character width of the metric for the current font.
     int fontHeight() const;
     int charWidth() const;
@@ -60,6 +67,7 @@ private:
     CanvasOp op(CanvasOp::Kind kind) const;
 
     int ppi_;
+    Canvas* real_ = nullptr;
     FontSpec font_;
     WinColor pen_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;

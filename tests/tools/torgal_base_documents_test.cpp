@@ -105,6 +105,7 @@ TEST(TorgalBasePdf, BadInputSaysWhatIsWrongAndWritesNoFile) {
         {{"pdf", report, home.file("out.pdf"), "--mode"}, 2, "--mode"},
         {{"pdf", report}, 2, "Нужны два файла"},
         {{"pdf", report, home.file("нет/такой/папки/out.pdf")}, 1, "out.pdf"},
+        {{"pdf", report, home.file("out.pdf"), "--pages", "2,9"}, 1, "Нет страниц с такими номерами"},
         {{"html", home.path(), "--nothing", home.file("out.html")}, 2, "--nothing"},
         {{"html", home.file("нет базы"), "--sheet", home.file("out.html")}, 1, "нет базы"},
     };
@@ -163,4 +164,23 @@ TEST(TorgalBasePdf, RendersABasesSheetWithTheProgramsSettings) {
     EXPECT_TRUE(page.contains("Переходная накладная от 14.03.2026, Суббота")) << page.toStdString();
     EXPECT_TRUE(page.contains("По торгалю: Петрова"));
     EXPECT_TRUE(page.contains("Итого:"));
+}
+
+// The day follows the date: a sheet of 05.03.2024 with no day chosen for it says "Вторник", although
+// the program file holds the "Понедельник" every close of the older program wrote.
+TEST(TorgalBasePdf, TheSheetsDayIsTheDatesWeekdayWhenNoneWasChosen) {
+    const QString text = poppler("pdftotext");
+    if (text.isEmpty())
+        GTEST_SKIP() << "poppler-utils are not installed";
+    TempHome home;
+    const QString base = home.file("base");
+    ASSERT_EQ(tool({"demo", base}).code, 0);
+    writeAll(Locations(home.path()).programIni(),
+             cp1251::encode(QStringLiteral("[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Понедельник\r\n")));
+
+    const QString out = home.file("таблица.pdf");
+    const Outcome r = tool({"pdf", "--sheet", base, out});
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    const QString page = run(text, {"-layout", out, "-"}).out;
+    EXPECT_TRUE(page.contains("Отчет за 05.03.2024, Вторник")) << page.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "data/settings.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
 
 namespace torgal {
@@ -62,12 +63,17 @@ TForm7::TForm7(Services& services, QWidget* parent)
             priceTagOptions_();
     });
 
+    // The day follows the date the seller picks; a day typed afterwards holds until the date
+    // changes again. Loading and Cancel set both fields themselves.
+    connect(ui->MaskEdit1, &QDateEdit::dateChanged, this,
+            [this](const QDate& date) { ui->ComboBox1->setCurrentText(weekdayName(date)); });
+
     // FormCreate: the defaults, then what the program file keeps.
     const PrintParams defaults;
     ui->MaskEdit1->setDate(services_.clock.today());
     ui->Edit3->setText(defaults.left);
     ui->Edit4->setText(defaults.right);
-    ui->ComboBox1->setCurrentText(defaults.day);
+    ui->ComboBox1->setCurrentText(weekdayName(services_.clock.today()));
     guarded(services_.dialogs, [&] { surnames_.load(services_.locations); });
     loadValues();
     choosePages(true);
@@ -81,6 +87,7 @@ void TForm7::loadValues() {
     if (ini.exists()) {
         const PrintParams p = loadPrintParams(services_.locations, services_.clock);
         ui->Edit1->setText(p.seller);
+        const QSignalBlocker quiet(ui->MaskEdit1);
         ui->MaskEdit1->setDate(p.date);
         ui->Edit3->setText(p.left);
         ui->Edit4->setText(p.right);
@@ -228,7 +235,15 @@ void TForm7::done(int result) {
         Edit5Exit();
     if (result != QDialog::Accepted) {
         ui->Edit2->setText(remembered_.pages);
-        ui->MaskEdit1->setDate(remembered_.date);
+        {
+            // The day is not restored: a day the seller typed stays; one that followed the
+            // changed date follows the restored date back.
+            const bool following = ui->ComboBox1->currentText() == weekdayName(ui->MaskEdit1->date());
+            const QSignalBlocker quiet(ui->MaskEdit1);
+            ui->MaskEdit1->setDate(remembered_.date);
+            if (following)
+                ui->ComboBox1->setCurrentText(weekdayName(remembered_.date));
+        }
         ui->Edit1->setText(remembered_.seller);
         ui->Edit3->setText(remembered_.left);
         ui->Edit4->setText(remembered_.right);

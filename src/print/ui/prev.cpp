@@ -310,11 +310,17 @@ void TFormPrev::SpeedButton5Click() {
     currentPage_ = 1;
     ui->SpeedButton1->setEnabled(false);
     ui->SpeedButton2->setEnabled(true);
-    guarded(services_.dialogs, [&] {
+    const bool opened = guarded(services_.dialogs, [&] {
         ReportDocument& document = house_.dispatcher().document(kind_);
         document.openReport(*chosen);
         shown_ = document.openedKind();
     });
+    if (!opened) {
+        // The file was refused (its error is shown): back to the current document, so the
+        // buttons, the page and a print agree on what is shown.
+        SpeedButton13Click();
+        return;
+    }
     DrawPreviewPage();
     showPageLabel();
 }
@@ -341,6 +347,8 @@ void TFormPrev::SpeedButtonPdfClick() {
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));
     try {
         house_.printToPdf(shownKind(), path);
+    } catch (const NoPagesError& e) {
+        services_.dialogs.warning(e.text());
     } catch (const PrintError&) {
         services_.dialogs.warning(printFailedText());
     } catch (const std::exception& e) {

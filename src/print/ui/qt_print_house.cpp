@@ -102,6 +102,10 @@ void QtPrintHouse::print(ReportKind kind) {
     QCoreApplication::processEvents();
     try {
         runJob(kind, printer_->begin(reportKindInfo(kind).caption));
+    } catch (const NoPagesError& e) {
+        window.hide();
+        services_.dialogs.warning(e.text());
+        return;
     } catch (const std::exception&) {
         // Any failure between the start and the end of the job ends it, without a retry.
         window.hide();
@@ -127,6 +131,8 @@ void QtPrintHouse::offerPdf(ReportKind kind) {
     const QString path = withDefaultExtension(*chosen, QStringLiteral(".pdf"));
     try {
         printToPdf(kind, path);
+    } catch (const NoPagesError& e) {
+        services_.dialogs.warning(e.text());
     } catch (const std::exception&) {
         services_.dialogs.warning(printFailedText());
     }

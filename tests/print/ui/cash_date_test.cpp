@@ -61,7 +61,7 @@ TEST_F(PrintParamsDialog, WithoutProgramFileShowsTheDefaults) {
     EXPECT_EQ(dlg.windowTitle(), "Параметры для печати");
     const PrintParams p = dlg.params();
     EXPECT_EQ(p.date, s.clock.today());
-    EXPECT_EQ(p.day, "Понедельник");
+    EXPECT_EQ(p.day, "Суббота"); // today's weekday (14.03.2026)
     EXPECT_EQ(p.seller, "");
     EXPECT_EQ(p.left, "4");
     EXPECT_EQ(p.right, "1");
@@ -87,6 +87,7 @@ TEST_F(PrintParamsDialog, LoadsTheKeysAndChoosesTheLastEqualSurname) {
     ini.writeString("Printer", "Left", "7");
     ini.writeString("Printer", "Right", "");
     ini.writeString("Printer", "Day", "Праздник");
+    ini.writeString("Printer", "DayDate", "05.03.2024");
 
     TForm7 dlg(s.services);
     auto* list = child<QComboBox>(&dlg, "ComboBox2");
@@ -98,6 +99,34 @@ TEST_F(PrintParamsDialog, LoadsTheKeysAndChoosesTheLastEqualSurname) {
     EXPECT_EQ(p.left, "7");
     EXPECT_EQ(p.rightCoefficient(), 1); // empty counts as 1
     EXPECT_EQ(p.day, "Праздник");       // any typed day is kept
+}
+
+// The day follows the date the seller picks; a day typed afterwards holds, across showings, until
+// the date changes again, here or in the waybill window (which writes the same date key).
+TEST_F(PrintParamsDialog, TheDayFollowsTheDateUntilADayIsTyped) {
+    program().writeString("Printer", "Day", "Понедельник"); // as every close of the older program left it
+    TForm7 dlg(s.services);
+    auto* date = child<QDateEdit>(&dlg, "MaskEdit1");
+    auto* day = child<QComboBox>(&dlg, "ComboBox1");
+    dlg.show();
+    EXPECT_EQ(day->currentText(), "Суббота") << "no day chosen for 14.03.2026";
+    date->setDate(QDate(2024, 3, 5));
+    EXPECT_EQ(dlg.params().day, "Вторник");
+    day->setCurrentText("Праздник");
+    dlg.accept();
+    EXPECT_EQ(key("Printer", "Day"), "Праздник");
+
+    dlg.show();
+    EXPECT_EQ(dlg.params().day, "Праздник") << "the same date keeps the typed day";
+    dlg.accept();
+    program().writeString("Waybill", "Waybill Date", "06.03.2024");
+    dlg.show();
+    EXPECT_EQ(dlg.params().day, "Среда");
+    date->setDate(QDate(2026, 12, 13));
+    EXPECT_EQ(dlg.params().day, "Воскресенье");
+    dlg.reject();
+    EXPECT_EQ(key("Printer", "Day"), "Среда") << "Cancel restores the date, and the day that followed it";
+    EXPECT_EQ(key("Waybill", "Waybill Date"), "06.03.2024");
 }
 
 // The date shown is the last one written, by this dialog or by the waybill window in between.

@@ -383,6 +383,38 @@ TEST_F(Preview, OpeningAFileSwitchesStateAndTheCurrentReportSwitchesBack) {
     w.reject();
 }
 
+// A refused file (damaged, of another kind) is reported and the preview is back on the current
+// document: "Данные..." enabled, "Открыть текущий отчет" disabled, a fresh snapshot drawn.
+TEST_F(Preview, ARefusedFileGoesBackToTheCurrentDocument) {
+    const QString good = home.file("good.mrp"), bad = home.file("bad.mrp");
+    test::writeAll(good, "x");
+    test::writeAll(bad, "y");
+    for (const bool fromFile : {false, true}) {
+        TFormPrev& w = show(ReportKind::Sheet, 2);
+        doc.refuseFile = false;
+        doc.pagesInFile = 5;
+        if (fromFile) {
+            dialogs.script.file(good);
+            w.SpeedButton5Click();
+            ASSERT_EQ(label(), "Страница: 1 из 5");
+            doc.pages.pages = 2; // the live document, as a fresh snapshot gives it
+        }
+        const int snapshots = doc.snapshots;
+        dialogs.script.clear();
+        doc.refuseFile = true;
+        dialogs.script.file(bad);
+        w.SpeedButton5Click();
+        EXPECT_EQ(dialogs.script.texts(), QStringList("Файл отчета поврежден: " + bad)) << fromFile;
+        EXPECT_TRUE(button("SpeedButton4")->isEnabled()) << fromFile;
+        EXPECT_FALSE(button("SpeedButton13")->isEnabled()) << fromFile;
+        EXPECT_EQ(doc.snapshots, snapshots + 1) << fromFile;
+        EXPECT_EQ(label(), "Страница: 1 из 2") << fromFile;
+        EXPECT_FALSE(button("SpeedButton1")->isEnabled());
+        w.reject();
+    }
+    doc.refuseFile = false;
+}
+
 TEST_F(Preview, DataAcceptedRetakesTheSnapshotAndCancelGoesToPageOne) {
     TFormPrev& w = show(ReportKind::Sheet, 3);
     w.SpeedButton2Click();
@@ -551,6 +583,42 @@ TEST_F(PrintHouseTest, FailuresEndWithThePrintFailedWarning) {
     house->print(ReportKind::Sheet);
     EXPECT_EQ(dialogs.script.texts(), QStringList(printFailedText()));
     EXPECT_FALSE(house->abortWindow().isVisible());
+}
+
+// A page list that names no page of the document prints nothing, logs nothing and says so;
+// the same from the preview's PDF button, which then leaves no file behind.
+TEST_F(PrintHouseTest, ASelectionOfNoExistingPagePrintsNothingAndSaysSo) {
+    doc.pages.pages = 2;
+    house->paramsDialog().findChild<QRadioButton*>("RadioButton2")->setChecked(true);
+    house->paramsDialog().findChild<QLineEdit*>("Edit2")->setText("3,7");
+    house->print(ReportKind::Sheet);
+    EXPECT_EQ(dialogs.script.texts(), QStringList("Нет страниц с такими номерами"));
+    EXPECT_EQ(dialogs.script.shown().last().kind, ShownDialog::Warning);
+    ASSERT_EQ(printer->jobs.size(), 1u);
+    EXPECT_FALSE(printer->jobs[0]->ended());
+    EXPECT_TRUE(printer->jobs[0]->sheets().front()->ops().empty());
+    EXPECT_TRUE(journal.empty());
+    EXPECT_FALSE(house->abortWindow().isVisible());
+    EXPECT_FALSE(house->printing());
+
+    dialogs.script.clear();
+    TFormPrev& w = show(ReportKind::Sheet, 2);
+    dialogs.script.file(home.file("таблица"));
+    w.SpeedButtonPdfClick();
+    EXPECT_EQ(dialogs.script.texts(), QStringList("Нет страниц с такими номерами"));
+    ASSERT_EQ(printer->jobs.size(), 2u);
+    EXPECT_FALSE(printer->jobs[1]->ended());
+    w.reject();
+
+    // A page that exists among those that do not prints alone.
+    dialogs.script.clear();
+    house->paramsDialog().findChild<QLineEdit*>("Edit2")->setText("3,2");
+    house->print(ReportKind::Sheet);
+    EXPECT_TRUE(dialogs.script.texts().isEmpty());
+    ASSERT_EQ(printer->jobs.size(), 3u);
+    EXPECT_TRUE(printer->jobs[2]->ended());
+    EXPECT_EQ(printer->jobs[2]->sheets().size(), 1u);
+    EXPECT_EQ(journal.size(), 1u);
 }
 
 TEST_F(PrintHouseTest, WithoutPrinterOffersPdf) {

@@ -58,11 +58,14 @@ public:
     QStringList saved, opened;
     int pagesInFile = 0;                  // what a report file switches the document to
     std::optional<ReportKind> kindInFile; // the kind an opened file is shown as
+    bool refuseFile = false;              // openReport() throws as for a damaged file
 
     Renderer& renderer() override { return pages; }
     void takeSnapshot() override { ++snapshots; }
     void saveReport(const QString& path) override { saved << path; }
     void openReport(const QString& path) override {
+        if (refuseFile)
+            throw FileError(QStringLiteral("Файл отчета поврежден: %1").arg(path));
         opened << path;
         if (pagesInFile > 0)
             pages.pages = pagesInFile;

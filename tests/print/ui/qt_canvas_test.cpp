@@ -2,8 +2,11 @@
 // their size across the two surfaces, and a PDF file is written whole or not at all.
 
 #include "platform/fonts.h"
+#include "print/text_fit.h"
 #include "print/ui/qpainter_canvas.h"
 #include "print/ui/qt_printer.h"
+#include "support/measuring_canvas.h"
+#include "support/page_checks.h"
 #include "support/temp_home.h"
 
 #include <QFile>
@@ -13,9 +16,13 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 using namespace torgal;
+using torgal::test::CanvasOp;
+using torgal::test::MeasuringCanvas;
+using torgal::test::textsOutside;
 
 namespace {
 
@@ -108,4 +115,21 @@ TEST(PdfJob, AnAbortedJobLeavesTheOldFileAsItWas) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("old contents"));
     EXPECT_THROW(beginPdfJob(home.path() + QStringLiteral("/нет/такой/папки.pdf"), QStringLiteral("x")), PrintError);
+}
+
+TEST(MeasuringCanvas, WideLettersMeasureWiderAndTheRuleFitsThemToo) {
+    MeasuringCanvas canvas(300);
+    FontSpec font;
+    font.face = QStringLiteral("Arial Cyr");
+    font.points = 12;
+    canvas.setFont(font);
+    EXPECT_GT(canvas.textWidth(QStringLiteral("ШШШШШ")), canvas.textWidth(QStringLiteral("iiiii")) * 2);
+
+    const QString wide = QString(50, QChar(0x0428)); // 50 × "Ш"
+    fitTextOut(canvas, 100, 100, 600, wide);
+    ASSERT_EQ(canvas.texts().size(), 1u);
+    const CanvasOp t = canvas.texts()[0];
+    EXPECT_TRUE(t.text.endsWith(QStringLiteral("…")));
+    EXPECT_LE(t.x + t.w, 700);
+    EXPECT_THAT(textsOutside(canvas.ops(), 100, 700), ::testing::IsEmpty());
 }
