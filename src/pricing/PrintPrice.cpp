@@ -328,9 +328,9 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     };
 
     // The tops of the elements, from the tag's top; each text keeps to the band down to the next
-    // one. A line's box is taller than its ink (the space above the capitals), so a text's band
-    // may reach a fifth into the next one's box; the price, whose descenders would touch the
-    // line below, keeps to its own band strictly.
+    // one. A line's box is taller than its ink (the space above the capitals), so a one-line text
+    // may reach a fifth into the next one's box; the names, whose lines stack, and the price,
+    // whose descenders would touch the line below, keep to their own bands strictly.
     const int nameY = b.top + g.units(6);
     const int svidY = b.top + g.units(22);
     const int dateY = b.top + g.units(42);
@@ -342,9 +342,9 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     const int bottomY = b.bottom - g.units(20);
     const auto strictBand = [](int top, int next) { return std::max(1, next - top - 1); };
     const auto band = [&](int top, int next) { return strictBand(top, next) * 6 / 5; };
-    // The width a centred text may take: the tag less the narrow inset the four-across date line
-    // keeps from the frame.
-    const int inner = g.tw - 2 * g.units(2);
+    // The width a centred text may take: the tag less its inner margin on both sides, as the
+    // texts at its edges keep.
+    const int inner = g.tw - 2 * g.p;
 
     // Lines centred in the tag as the layout centres them; a line drawn smaller than its font
     // stands in the middle of the height the full-size line would take (within its band).
@@ -359,10 +359,16 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
             canvas.textOut(x, y + static_cast<int>(i) * f.lineHeight, line);
         }
     };
-    const auto centredText = [&](const QString& text, int top, int bandHeight, int maxLines, const FontSpec& full) {
+    const auto centredText = [&](const QString& text, int top, int bandHeight, int maxLines, const FontSpec& full,
+                                 int width) {
         if (text.isEmpty())
             return;
-        centred(fitText(canvas, text, full, inner, bandHeight, maxLines), top, bandHeight, full);
+        centred(fitText(canvas, text, full, width, bandHeight, maxLines), top, bandHeight, full);
+    };
+    // The name may come nearer the frame, to the narrow inset of the four-across date line: a
+    // name cut short serves the buyer worse than a narrow margin.
+    const auto nameText = [&](const QString& text, int top, int next, const FontSpec& full) {
+        centredText(text, top, strictBand(top, next), 2, full, g.tw - 2 * g.units(2));
     };
     // Two texts on one line: the first from `inset`, the second to the right end less `inset`.
     const auto pair = [&](const QString& a, const FontSpec& fa, const QString& bText, const FontSpec& fb, int top,
@@ -379,10 +385,10 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     // The texts stand on the frame's fill: drawn without a background of their own, they never
     // wipe a line.
     canvas.setBrush(settings_.background, BrushStyle::Clear);
-    centredText(settings_.ip, nameY, band(nameY, svidY), 1, nameFont);
+    centredText(settings_.ip, nameY, band(nameY, svidY), 1, nameFont, inner);
 
     const FontSpec svidFont = apply(Element::Svid, std::nullopt);
-    centredText(settings_.svid, svidY, band(svidY, dateY), 1, svidFont);
+    centredText(settings_.svid, svidY, band(svidY, dateY), 1, svidFont, inner);
 
     const FontSpec dateFont = apply(Element::Date, preset(10, false));
     const bool narrow = g.across == 4;
@@ -394,13 +400,13 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
     // when its band holds them; Naim1 has Naim2's band too when Naim2 is empty.
     const FontSpec naim1Font = apply(Element::Naim1, preset(26, true));
     const int naim1Next = texts[Naim2].isEmpty() ? kolY : naim2Y;
-    centredText(texts[Naim1], naim1Y, band(naim1Y, naim1Next), 2, naim1Font);
+    nameText(texts[Naim1], naim1Y, naim1Next, naim1Font);
 
     const FontSpec naim2Font = apply(Element::Naim2, std::nullopt);
-    centredText(texts[Naim2], naim2Y, band(naim2Y, kolY), 2, naim2Font);
+    nameText(texts[Naim2], naim2Y, kolY, naim2Font);
 
     const FontSpec kolFont = apply(Element::Kol, preset(10, true));
-    centredText(texts[Kol], kolY, band(kolY, priceY), 1, kolFont);
+    centredText(texts[Kol], kolY, band(kolY, priceY), 1, kolFont, inner);
 
     // The price is printed whole: smaller, as far as needed, rather than cut.
     const FontSpec priceFont = apply(Element::Price, preset(38, true));
@@ -424,7 +430,7 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
 
     if (extra) {
         const FontSpec dopFont = apply(Element::DopPrice, preset(12, true));
-        centredText(texts[DopPrice], dopY, band(dopY, bottomY), 1, dopFont);
+        centredText(texts[DopPrice], dopY, band(dopY, bottomY), 1, dopFont, inner);
     }
 }
 

@@ -242,7 +242,10 @@ TEST_F(PriceTagsTest, ElementsOfATagWithoutTheAdditionalPrice) {
                           {"пиво", 30 + 262, 216, 26, true},                         // [62v]
                           {"Жигули", 30 + 198, 360, 26, true},                       // as left by Naim1, [110v]
                           {"1 бут.", 30 + 315, 528, 10, true},                       // [166v]
-                          {"5р. 00к.", 30 + 14, 585, 38, true},                      // [185v]
+                          // [185v]: 8 bold characters of 94 (752) are wider than the tag less
+                          // its margins (744), so the price is drawn at 37 points, centred, in
+                          // the middle of the line the 38-point one would take.
+                          {"5р. 00к.", 30 + 22, 587, 37, true},
                           {"Емк: 0,5 литров", 48, 776, 10, false},                   // bottom − [20v]
                           {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false},     // right − p − width
                       });
