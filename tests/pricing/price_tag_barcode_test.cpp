@@ -57,7 +57,8 @@ struct TagBarcodes : ::testing::Test {
 
     // Page 1 drawn on paper at 300 dpi on the fallback page.
     std::vector<CanvasOp> draw(const StringGrid& grid, RecordingCanvas& canvas) {
-        PriceTagRenderer r(locations, [&grid] { return &grid; }, [] { return QStringLiteral("05.03.2024"); });
+        PriceTagRenderer r(
+            locations, [&grid] { return &grid; }, [] { return QStringLiteral("05.03.2024"); });
         RenderTarget t{canvas};
         t.resolution = 300;
         r.paginate(t);
@@ -135,7 +136,8 @@ TEST_F(TagBarcodes, EveryLayoutPlacesTheBarcodeInABandOfItsOwn) {
                         continue;
                     bool number = false;
                     t.text.toULongLong(&number);
-                    const bool digit = number && t.text.size() <= 6 && QString::fromLatin1(kCodes[k % 4]).contains(t.text);
+                    const bool digit =
+                        number && t.text.size() <= 6 && QString::fromLatin1(kCodes[k % 4]).contains(t.text);
                     if (!digit) {
                         EXPECT_FALSE(test::inkBox(t).intersects(zone))
                             << "«" << t.text.toStdString() << "» in the barcode's band, tag " << k;

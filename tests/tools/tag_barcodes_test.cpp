@@ -89,8 +89,8 @@ struct TagBarcodes : ::testing::Test {
     std::vector<Found> decodePage() {
         const QString pdf = home.file("tags.pdf");
         EXPECT_TRUE(run(QStringLiteral(TORGAL_BINARY_DIR "/tools/torgal-base"), {"pdf", base, "--tags", pdf}));
-        EXPECT_TRUE(run(QStringLiteral("pdftoppm"), {"-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf,
-                                                     home.file("page")}));
+        EXPECT_TRUE(run(QStringLiteral("pdftoppm"),
+                        {"-r", "300", "-gray", "-f", "1", "-l", "1", "-singlefile", pdf, home.file("page")}));
         QByteArray out;
         int code = 0;
         run(QStringLiteral("/usr/bin/python3"),

@@ -146,9 +146,9 @@ TEST_F(BarcodeWindows, TheColumnShowsAndEditsTheFirstBarcode) {
 TEST_F(BarcodeWindows, F8ListsAddsAndDeletes) {
     TfmSprEdit* e = showEditor();
     ASSERT_TRUE(view()->moveTo(catcol::Name, 2));
-    dialogs.input("40123455");       // EAN-8, accepted
-    dialogs.input("5901234123458");  // wrong check digit
-    dialogs.input("0036000291452");  // product 41's
+    dialogs.input("40123455");      // EAN-8, accepted
+    dialogs.input("5901234123458"); // wrong check digit
+    dialogs.input("0036000291452"); // product 41's
     ModalSteps steps;
     steps.then<TfmBarcodes>([](TfmBarcodes* d) {
         EXPECT_EQ(d->windowTitle(), QString("Штрихкоды товара: ") + "Батон нарезной");
