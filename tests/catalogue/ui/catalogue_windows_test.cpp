@@ -174,11 +174,12 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
         const char* shortcut;
         bool enabled;
     } items[] = {
-        {"Правка", "NAdd", "Добавить", "F2", true},           {"Правка", "NDel", "Удалить", "F5", true},
-        {"Правка", "NFind", "Найти...", "F4", true},          {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
-        {"Правка", "N6", "Перенести товары", "", true},       {"Правка", "NExit", "Закрыть", "Esc", true},
-        {"Ценники", "N2", "Печать ценников...", "F6", false}, {"Ценники", "N3", "Обнулить метки", "F3", true},
-        {"Ценники", "N7", "Проставить метки", "", true},      {"Сервис", "HTML1", "Сохранить в HTML", "", false},
+        {"Правка", "NAdd", "Добавить", "F2", true},          {"Правка", "NDel", "Удалить", "F5", true},
+        {"Правка", "NFind", "Найти...", "F4", true},         {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
+        {"Правка", "NBarcodes", "Штрихкоды...", "F8", true}, {"Правка", "N6", "Перенести товары", "", true},
+        {"Правка", "NExit", "Закрыть", "Esc", true},         {"Ценники", "N2", "Печать ценников...", "F6", false},
+        {"Ценники", "N3", "Обнулить метки", "F3", true},     {"Ценники", "N7", "Проставить метки", "", true},
+        {"Сервис", "HTML1", "Сохранить в HTML", "", false},
     };
     auto* bar = child<QMenuBar>(e, "MainMenu1");
     QStringList titles;
@@ -224,7 +225,8 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
                             "F5 - удалить",
                             "F6 - печать ценников;",
                             "F3 - обнулить ценники",
-                            "Tab - перемещение вдоль строки (+Shift)"};
+                            "Tab - перемещение вдоль строки (+Shift)",
+                            "F8 - штрихкоды товара"};
     expected.sort();
     EXPECT_EQ(child<QGroupBox>(e, "GroupBox1")->title(), "Горячие клавиши");
     EXPECT_EQ(legend, expected);
