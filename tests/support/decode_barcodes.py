@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""Reads every EAN barcode on a page image, as a shop scanner would: prints one line per barcode,
-"x y digits", x and y being the centre of the barcode in pixels of the image. The image is a binary
-PGM (P5), as `pdftoppm -gray` writes it. Exit status 3 when the scanner library is missing."""
+"""Reads the EAN barcode of every price tag on a page image, as a shop scanner would, one tag at a
+time: decode_barcodes.py PAGE.pgm ACROSS DOWN prints one line per tag, left to right and top to
+bottom, with the digits read or "-" when none could be. The tags are found as the ACROSS x DOWN
+equal cells of the box the page's ink takes (the tags' frames). The image is a binary PGM (P5), as
+`pdftoppm -gray` writes it. Exit status 3 when the scanner library is missing."""
 
 import sys
 
@@ -36,12 +38,21 @@ def read_pgm(path):
 
 def main():
     image = read_pgm(sys.argv[1])
+    across, down = int(sys.argv[2]), int(sys.argv[3])
+    dark = image < 128
+    rows = numpy.where(dark.any(axis=1))[0]
+    cols = numpy.where(dark.any(axis=0))[0]
+    top, bottom, left, right = rows[0], rows[-1] + 1, cols[0], cols[-1] + 1
     formats = zxingcpp.BarcodeFormat.EAN13 | zxingcpp.BarcodeFormat.EAN8
-    for r in zxingcpp.read_barcodes(image, formats=formats):
-        p = r.position
-        xs = [p.top_left.x, p.top_right.x, p.bottom_left.x, p.bottom_right.x]
-        ys = [p.top_left.y, p.top_right.y, p.bottom_left.y, p.bottom_right.y]
-        print(f"{sum(xs) // 4} {sum(ys) // 4} {r.text}")
+    inset = 8  # the frame lines stay out of the crop
+    for r in range(down):
+        for c in range(across):
+            y0 = top + (bottom - top) * r // down + inset
+            y1 = top + (bottom - top) * (r + 1) // down - inset
+            x0 = left + (right - left) * c // across + inset
+            x1 = left + (right - left) * (c + 1) // across - inset
+            found = zxingcpp.read_barcode(numpy.ascontiguousarray(image[y0:y1, x0:x1]), formats=formats)
+            print(found.text if found and found.valid else "-")
 
 
 main()

@@ -15,15 +15,10 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <optional>
 
 namespace torgal {
 namespace {
-
-struct Found {
-    int x, y;
-    QString digits;
-};
 
 struct TagBarcodes : ::testing::Test {
     test::TempHome home;
@@ -84,9 +79,10 @@ struct TagBarcodes : ::testing::Test {
         return p.exitStatus() == QProcess::NormalExit;
     }
 
-    // The first page of the tags, at 300 dpi, as the scanner library reads it: in reading order
-    // (rows top to bottom, left to right within a row).
-    std::vector<Found> decodePage() {
+    // The first page of the tags, at 300 dpi, read tag by tag by the scanner library: the digits
+    // of each tag in tag order ("-" for a tag where none could be read); nothing when the library
+    // is missing.
+    std::optional<QStringList> decodePage(int across, int down) {
         const QString pdf = home.file("tags.pdf");
         EXPECT_TRUE(run(QStringLiteral(TORGAL_BINARY_DIR "/tools/torgal-base"), {"pdf", base, "--tags", pdf}));
         EXPECT_TRUE(run(QStringLiteral("pdftoppm"),
@@ -94,28 +90,13 @@ struct TagBarcodes : ::testing::Test {
         QByteArray out;
         int code = 0;
         run(QStringLiteral("/usr/bin/python3"),
-            {QStringLiteral(TORGAL_SOURCE_DIR "/tests/support/decode_barcodes.py"), home.file("page.pgm")}, &out,
-            &code);
+            {QStringLiteral(TORGAL_SOURCE_DIR "/tests/support/decode_barcodes.py"), home.file("page.pgm"),
+             QString::number(across), QString::number(down)},
+            &out, &code);
         if (code == 3)
-            return {Found{-1, -1, QString()}}; // no scanner library
+            return std::nullopt;
         EXPECT_EQ(code, 0);
-        std::vector<Found> found;
-        for (const QByteArray& line : out.split('\n')) {
-            const QList<QByteArray> parts = line.trimmed().split(' ');
-            if (parts.size() == 3)
-                found.push_back({parts[0].toInt(), parts[1].toInt(), QString::fromLatin1(parts[2])});
-        }
-        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.y < b.y; });
-        // Rows: barcodes whose centres lie within a quarter inch of the row's first one.
-        for (size_t i = 0; i < found.size();) {
-            size_t j = i;
-            while (j < found.size() && found[j].y - found[i].y < 75)
-                ++j;
-            std::sort(found.begin() + long(i), found.begin() + long(j),
-                      [](const Found& a, const Found& b) { return a.x < b.x; });
-            i = j;
-        }
-        return found;
+        return QString::fromLatin1(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 };
 
@@ -125,13 +106,10 @@ TEST_F(TagBarcodes, EveryTagDecodesToItsProductAtThreeByFourAndFourByFive) {
         SCOPED_TRACE(quantity);
         const QStringList expected = barcodedTags(across * down);
         layout(quantity, across, down);
-        const std::vector<Found> found = decodePage();
-        if (found.size() == 1 && found[0].x < 0)
+        const std::optional<QStringList> read = decodePage(across, down);
+        if (!read)
             GTEST_SKIP() << "python3-zxing-cpp is not installed";
-        QStringList read;
-        for (const Found& f : found)
-            read << f.digits;
-        EXPECT_EQ(read, expected);
+        EXPECT_EQ(*read, expected);
     }
 }
 

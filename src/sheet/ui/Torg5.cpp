@@ -8,6 +8,7 @@
 #include "platform/colors.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/masked_line_edit.h"
 #include "platform/tray_icon.h"
 #include "sheet/autosave.h"
 #include "sheet/sheet_documents.h"
