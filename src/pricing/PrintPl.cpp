@@ -340,7 +340,18 @@ PriceListRenderer::Boxes PriceListRenderer::boxes(double x0) const {
     }
     b.nameLeft = rnd(x0);
     b.nameRight = next - g;
+    // The slots between the last drawn column and the price are empty: a wide price may take them.
+    b.priceRoomLeft = options_.em ? b.priceLeft : options_.ed ? rightOf(s.unit) : rnd(x0 + l.w0);
     return b;
+}
+
+int PriceListRenderer::placePrice(Canvas& c, Boxes& b, const QString& text) const {
+    const int width = c.textWidth(text);
+    const int x = std::max(b.priceRoomLeft, b.priceRight - width);
+    // The column before the price ends a gap before it.
+    int& before = options_.em ? b.capacityRight : options_.ed ? b.unitRight : b.nameRight;
+    before = std::min(before, x - gap());
+    return x;
 }
 
 void PriceListRenderer::drawProducts(const RenderTarget& target, int page) {
@@ -366,15 +377,16 @@ void PriceListRenderer::drawProducts(const RenderTarget& target, int page) {
 void PriceListRenderer::drawHeadings(const RenderTarget& target, double x0) {
     Canvas& c = target.canvas;
     const Layout& l = layout_;
-    const Boxes b = boxes(x0);
+    Boxes b = boxes(x0);
     const int y = rnd(3 * l.u);
     c.setFont(font(target, 8, true, false, true));
+    placePrice(c, b, options_.prname);
     fitTextOut(c, b.nameLeft, y, b.nameRight - b.nameLeft, QStringLiteral("Наименование"));
     if (options_.ed)
         fitTextOut(c, b.unitLeft, y, b.unitRight - b.unitLeft, options_.edname);
     if (options_.em)
         fitTextOut(c, b.capacityLeft, y, b.capacityRight - b.capacityLeft, options_.emname);
-    fitTextOut(c, b.priceLeft, y, b.priceRight - b.priceLeft, options_.prname, TextAlign::Right);
+    fitTextOut(c, b.priceRoomLeft, y, b.priceRight - b.priceRoomLeft, options_.prname, TextAlign::Right);
     if (options_.dp)
         fitTextOut(c, b.extraLeft, y, b.extraRight - b.extraLeft, options_.dpname, TextAlign::Right);
 }
@@ -383,7 +395,7 @@ void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& col
     Canvas& c = target.canvas;
     const Layout& l = layout_;
     const double x0 = column.slot == 0 ? l.lm : l.lm + l.T / 2;
-    const Boxes b = boxes(x0);
+    const Boxes columnBoxes = boxes(x0);
     int bandRight = l.width - rnd(l.rm);
     if (options_.two)
         bandRight = column.slot == 0 ? rnd(l.lm + l.T / 2 - l.u) : l.width - rnd(l.rm + l.u);
@@ -404,8 +416,8 @@ void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& col
             c.fillRect(rnd(x0), rnd(top), bandRight, rnd(y));
             // The name on the band's colour, drawn without a background of its own.
             c.setBrush(options_.grcolor, BrushStyle::Clear);
-            const FontSpec headingFont = font(target, options_.grfsize, options_.grfBold, options_.grfItal,
-                                              options_.grfLine, options_.grfcolof);
+            const FontSpec headingFont =
+                font(target, options_.grfsize, options_.grfBold, options_.grfItal, options_.grfLine, options_.grfcolof);
             const FittedText name =
                 fitText(c, line.name, headingFont, bandRight - gap() - rnd(x0), std::max(1, rnd(y) - rnd(top)));
             drawFitted(c, name, rnd(x0), rnd(top), name.width);
@@ -416,22 +428,25 @@ void PriceListRenderer::drawColumn(const RenderTarget& target, const Column& col
         // Every value keeps to its column, a gap short of the next: a long name is drawn smaller
         // or cut, a price is drawn whole.
         const int ty = rnd(top);
+        Boxes b = columnBoxes;
+        if (options_.morePrice)
+            productFont(target, true);
+        const int priceX = placePrice(c, b, line.price);
+        const FontSpec priceFont = c.font();
+        productFont(target);
         fitTextOut(c, b.nameLeft, ty, b.nameRight - b.nameLeft, line.name);
         if (options_.ed)
             fitTextOut(c, b.unitLeft, ty, b.unitRight - b.unitLeft, line.unit);
         if (options_.em)
             fitTextOut(c, b.capacityLeft, ty, b.capacityRight - b.capacityLeft, line.capacity);
-        if (options_.morePrice)
-            productFont(target, true);
-        const FontSpec priceFont = c.font();
-        if (c.textWidth(line.price) <= b.priceRight - b.priceLeft) {
+        c.setFont(priceFont);
+        if (c.textWidth(line.price) <= b.priceRight - priceX) {
             c.textOut(b.priceRight - c.textWidth(line.price), ty, line.price);
         } else {
-            const FittedText price = fitWhole(c, line.price, priceFont, b.priceRight - b.priceLeft);
-            c.setFont(priceFont);
+            const FittedText price = fitWhole(c, line.price, priceFont, b.priceRight - priceX);
             const int full = c.textHeight(line.price);
-            drawFitted(c, price, b.priceLeft, ty + std::max(0, (full - price.height()) / 2),
-                       b.priceRight - b.priceLeft, TextAlign::Right);
+            drawFitted(c, price, priceX, ty + std::max(0, (full - price.height()) / 2), b.priceRight - priceX,
+                       TextAlign::Right);
         }
         productFont(target);
         if (options_.dp)

@@ -73,9 +73,14 @@ private:
         int unitLeft = 0, unitRight = 0;
         int capacityLeft = 0, capacityRight = 0;
         int priceLeft = 0, priceRight = 0;
+        int priceRoomLeft = 0; // how far left a wide price may reach over empty slots
         int extraLeft = 0, extraRight = 0;
     };
     Boxes boxes(double x0) const;
+    // Where a price (or its heading) of the canvas's font starts, right-aligned at the price
+    // position: over the empty slots before it when it is wide; the value before it is then
+    // shortened to end a gap earlier.
+    int placePrice(Canvas& c, Boxes& b, const QString& text) const;
     // The space kept between neighbouring values: a quarter of the 12-point step.
     int gap() const { return static_cast<int>(layout_.u / 4); }
 

@@ -25,8 +25,8 @@ QString weekdayName(const QDate& date);
 
 struct PrintParams {
     QDate date;
-    QString day; // the seller's text; loadPrintParams() gives the date's weekday unless one was chosen
-    QString seller;                      // Edit1
+    QString day;    // the seller's text; loadPrintParams() gives the date's weekday unless one was chosen
+    QString seller; // Edit1
     QString left = QStringLiteral("4");  // Edit3, digits only
     QString right = QStringLiteral("1"); // Edit4, digits only
     PageSelection pages;

@@ -235,20 +235,21 @@ TEST_F(PriceTagsTest, ElementsOfATagWithoutTheAdditionalPrice) {
     EXPECT_EQ(frames[0].y2, 837);
     EXPECT_EQ(frames[0].pen, 0);
     EXPECT_EQ(frames[0].brush, 0xFFFFFF);
-    expectElements(c, {
-                          // No identification lines: nothing drawn at [6v] and [22v].
-                          {"Дата: 05.03.2024", 48, 156, 10, false},                  // left + p, [42v]
-                          {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false}, // right − p − width
-                          {"пиво", 30 + 262, 216, 26, true},                         // [62v]
-                          {"Жигули", 30 + 198, 360, 26, true},                       // as left by Naim1, [110v]
-                          {"1 бут.", 30 + 315, 528, 10, true},                       // [166v]
-                          // [185v]: 8 bold characters of 94 (752) are wider than the tag less
-                          // its margins (744), so the price is drawn at 37 points, centred, in
-                          // the middle of the line the 38-point one would take.
-                          {"5р. 00к.", 30 + 22, 587, 37, true},
-                          {"Емк: 0,5 литров", 48, 776, 10, false},                   // bottom − [20v]
-                          {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false},     // right − p − width
-                      });
+    expectElements(
+        c, {
+               // No identification lines: nothing drawn at [6v] and [22v].
+               {"Дата: 05.03.2024", 48, 156, 10, false},                  // left + p, [42v]
+               {"Подпись:_________", 810 - 18 - 17 * 21, 156, 10, false}, // right − p − width
+               {"пиво", 30 + 262, 216, 26, true},                         // [62v]
+               {"Жигули", 30 + 198, 360, 26, true},                       // as left by Naim1, [110v]
+               {"1 бут.", 30 + 315, 528, 10, true},                       // [166v]
+                                                    // [185v]: 8 bold characters of 94 (752) are wider than the tag less
+                                                    // its margins (744), so the price is drawn at 37 points, centred,
+                                                    // in the middle of the line the 38-point one would take.
+               {"5р. 00к.", 30 + 22, 587, 37, true},
+               {"Емк: 0,5 литров", 48, 776, 10, false},               // bottom − [20v]
+               {"Пр-во: Россия", 810 - 18 - 13 * 21, 776, 10, false}, // right − p − width
+           });
 }
 
 // With the additional price Naim2, Kol and Price move up and DopPrice is printed 44 units above the
@@ -305,6 +306,29 @@ TEST_F(PriceTagsTest, StoredFontReplacesThePresetAndAnUnknownStyleKeepsTheOneLef
     EXPECT_EQ(svid.points, 9);
     EXPECT_TRUE(svid.bold && svid.italic); // as left by Name
     EXPECT_EQ(svid.color, 0);
+}
+
+// Without style keys the names and the price keep the layout's bold, with a configuration file as
+// without one; a stored "[]" is the seller's choice of regular and holds.
+TEST_F(PriceTagsTest, WithoutStyleKeysNamesAndPricesStayBold) {
+    grid = catalogueOf({{"1", "5,00", "пиво", "Жигули", "1 бут."}});
+    const auto styles = [this] {
+        PriceTagRenderer r = renderer();
+        RecordingCanvas c;
+        EXPECT_EQ(r.previewPage(paper(c), 1), 1);
+        QStringList out;
+        for (const CanvasOp& t : c.texts())
+            out << t.text + (t.font.bold ? "=ж" : "=о");
+        return out;
+    };
+    const QStringList bold = {"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=ж",         "Жигули=ж", "1 бут.=ж",
+                              "5р. 00к.=ж",         "Емк: 0,5 литров=о",   "Пр-во: Россия=о"};
+    EXPECT_EQ(styles(), bold) << "no file";
+    writeIni("[Options]\r\nQuan1=3\r\nQuan2=4\r\n[Fonts]\r\nNaim1Size=26\r\nPriceSize=38\r\n");
+    EXPECT_EQ(styles(), bold) << "a file without style keys";
+    writeIni("[Fonts]\r\nNaim1Style=[]\r\nPriceStyle=[]\r\nPriceSize=38\r\n");
+    EXPECT_EQ(styles(), (QStringList{"Дата: 05.03.2024=о", "Подпись:_________=о", "пиво=о", "Жигули=о", "1 бут.=ж",
+                                     "5р. 00к.=о", "Емк: 0,5 литров=о", "Пр-во: Россия=о"}));
 }
 
 // On the preview without a printer R is 300 and every size is scaled once by 3,125.

@@ -56,11 +56,11 @@ TEST(PrintParams, TheDayIsTheDatesWeekdayUnlessOneWasChosenForThatDate) {
         {nullptr, "14.03.2026", "Суббота"}, // the mock clock's today
         {"[Waybill]\r\nWaybill Date=05.03.2024\r\n", "05.03.2024", "Вторник"},
         {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Понедельник\r\n", "05.03.2024", "Вторник"},
-        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n",
-         "05.03.2024", "Праздник"},
+        {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n", "05.03.2024",
+         "Праздник"},
         // The waybill window moved the date on: the day chosen for the 5th no longer holds.
-        {"[Waybill]\r\nWaybill Date=10.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n",
-         "10.03.2024", "Воскресенье"},
+        {"[Waybill]\r\nWaybill Date=10.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=05.03.2024\r\n", "10.03.2024",
+         "Воскресенье"},
         {"[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Праздник\r\nDayDate=вчера\r\n", "05.03.2024",
          "Вторник"},
     };

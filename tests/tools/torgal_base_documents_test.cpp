@@ -175,8 +175,9 @@ TEST(TorgalBasePdf, TheSheetsDayIsTheDatesWeekdayWhenNoneWasChosen) {
     TempHome home;
     const QString base = home.file("base");
     ASSERT_EQ(tool({"demo", base}).code, 0);
-    writeAll(Locations(home.path()).programIni(),
-             cp1251::encode(QStringLiteral("[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Понедельник\r\n")));
+    writeAll(
+        Locations(home.path()).programIni(),
+        cp1251::encode(QStringLiteral("[Waybill]\r\nWaybill Date=05.03.2024\r\n[Printer]\r\nDay=Понедельник\r\n")));
 
     const QString out = home.file("таблица.pdf");
     const Outcome r = tool({"pdf", "--sheet", base, out});

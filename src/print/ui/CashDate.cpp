@@ -6,8 +6,8 @@
 #include "data/settings.h"
 
 #include <QKeyEvent>
-#include <QSignalBlocker>
 #include <QRegularExpressionValidator>
+#include <QSignalBlocker>
 
 namespace torgal {
 
