@@ -103,9 +103,9 @@ TEST_F(BarcodeWindows, TheColumnShowsAndEditsTheFirstBarcode) {
     QTest::keyClick(view(), Qt::Key_Tab);
     ASSERT_EQ(work().col(), catcol::Barcode);
 
-    // A wrong check digit is refused naming it; the cell stays in editing.
+    // A wrong check digit is refused naming it; the cursor stays and the cell stays in editing.
     type(view(), "4006381333932");
-    QTest::keyClick(view(), Qt::Key_Tab);
+    QTest::keyClick(view(), Qt::Key_Up);
     ASSERT_EQ(dialogs.shown().size(), 1);
     EXPECT_EQ(dialogs.shown()[0].kind, ShownDialog::Warning);
     EXPECT_TRUE(dialogs.shown()[0].text.contains("4006381333932")) << dialogs.shown()[0].text.toStdString();

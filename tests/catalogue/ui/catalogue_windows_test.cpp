@@ -424,7 +424,7 @@ TEST_F(CatalogueWindows, AddingAfterCode41) {
     view()->moveTo(catcol::Mark, 5);
     QTest::keyClick(view(), Qt::Key_F2);
     ASSERT_EQ(e->productCount(), 42);
-    EXPECT_EQ(work().rowTexts(42), QStringList({"42", "***", "", "0,00", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(work().rowTexts(42), QStringList({"42", "***", "", "0,00", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(work().row(), 42);
     EXPECT_EQ(work().col(), catcol::Name);
 
