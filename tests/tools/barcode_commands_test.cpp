@@ -14,12 +14,12 @@
 namespace torgal {
 namespace {
 
-struct Run {
+struct ToolRun {
     int code;
     QString out, err;
 };
 
-Run torgalBase(const QStringList& args, const QString& home) {
+ToolRun torgalBase(const QStringList& args, const QString& home) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("TORGAL_HOME", home);
@@ -42,9 +42,9 @@ struct BarcodeCommands : ::testing::Test {
 
 TEST_F(BarcodeCommands, ImportWritesTheBarcodesAndDumpShowsThem) {
     const QString list = csv("name;ean\r\nМолоко;4006381333931\r\nСыр;\r\nКефир;036000291452\r\n");
-    const Run r = torgalBase({"import", base, list, "--replace", "--map", "name=name,barcode=ean"}, home.path());
+    const ToolRun r = torgalBase({"import", base, list, "--replace", "--map", "name=name,barcode=ean"}, home.path());
     ASSERT_EQ(r.code, 0) << r.err.toStdString();
-    const Run dump = torgalBase({"dump", base + "/SHK.DBF"}, home.path());
+    const ToolRun dump = torgalBase({"dump", base + "/SHK.DBF"}, home.path());
     ASSERT_EQ(dump.code, 0) << dump.err.toStdString();
     const QStringList lines = dump.out.trimmed().split('\n');
     ASSERT_EQ(lines.size(), 3) << dump.out.toStdString(); // the field names, then one line per barcode
@@ -57,7 +57,7 @@ TEST_F(BarcodeCommands, AWrongCheckDigitLeavesTheBaseAsItWas) {
     const QString spr = DbfTable::resolve(base, tables::kCatalogue);
     const QByteArray before = test::readAll(spr);
     const QString list = csv("name;ean\r\nМолоко;4006381333931\r\nСыр;4006381333932\r\n");
-    const Run r = torgalBase({"import", base, list, "--replace", "--map", "name=name,barcode=ean"}, home.path());
+    const ToolRun r = torgalBase({"import", base, list, "--replace", "--map", "name=name,barcode=ean"}, home.path());
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.err.contains("Запись 2") && r.err.contains("4006381333932")) << r.err.toStdString();
     EXPECT_EQ(test::readAll(spr), before);
