@@ -130,7 +130,7 @@ TEST_F(BarcodeWindows, TheColumnShowsAndEditsTheFirstBarcode) {
 
     // Emptying the column deletes the first barcode; the next one moves up.
     ASSERT_TRUE(view()->moveTo(catcol::Barcode, 2));
-    QTest::keyClick(view(), Qt::Key_F2);
+    QTest::keyClick(view(), Qt::Key_Return); // opens the editor (F2 here adds a product)
     ASSERT_TRUE(view()->isEditing());
     for (int i = 0; i < 13; ++i)
         QTest::keyClick(view(), Qt::Key_Backspace);
