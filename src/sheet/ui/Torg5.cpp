@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -707,7 +708,21 @@ void TForm1::applyPaintingMode(bool coloured) {
     view_->update();
 }
 
-void TForm1::N13Click() { FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row())); }
+void TForm1::N13Click() {
+    // A barcode (8, 12 or 13 digits) finds its product's first row, as a scan would.
+    const auto byBarcode = [this](const QString& text) {
+        const QString digits = text.trimmed();
+        static const QRegularExpression code(QStringLiteral("^(\\d{8}|\\d{12}|\\d{13})$"));
+        if (!windows_ || !code.match(digits).hasMatch())
+            return -1;
+        const std::optional<CatalogueProduct> product = windows_->findBarcode(digits);
+        for (int r = 1; product && r < grid_.rowCount(); ++r)
+            if (grid_.cell(ColCode, r) == product->code)
+                return r;
+        return -1;
+    };
+    FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()), byBarcode);
+}
 
 void TForm1::N22Click() {
     guarded(services_.dialogs, [&] {

@@ -209,6 +209,15 @@ TEST_F(Scanner, TheSellersTypingIsUnchanged) {
     QTRY_COMPARE(g().cell(ColIncomingQty, 2), QStringLiteral("21"));
 }
 
+TEST_F(Scanner, FindTakesABarcodeAsWellAsAName) {
+    ASSERT_TRUE(view->moveTo(ColIncomingQty, 1));
+    dialogs.input(kKefir);
+    form->N13Click();
+    EXPECT_EQ(g().row(), rowOfCode("4"));
+    EXPECT_EQ(g().col(), ColIncomingQty);
+    EXPECT_TRUE(dialogs.texts().filter("не найден").isEmpty());
+}
+
 TEST_F(Scanner, AKnownBarcodeTypedWholeByHandAndEnterFindsItToo) {
     const int kefir = rowOfCode("4");
     ASSERT_TRUE(view->moveTo(ColPrice, 1)); // the price mask takes digits without the 9999 limit's message
