@@ -5,9 +5,9 @@
 set -euo pipefail
 
 packages=(g++ make cmake ninja-build ccache pkgconf qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
-          fonts-liberation2 fonts-dejavu-core libsodium-dev libpq-dev)
+          fonts-liberation2 fonts-dejavu-core libsodium-dev libpq-dev libzint-dev)
 if [[ "${1:-}" == "--test" ]]; then
-    packages+=(libgtest-dev libgmock-dev python3 python3-dbfread xvfb xauth imagemagick poppler-utils
+    packages+=(libgtest-dev libgmock-dev python3 python3-dbfread python3-zxing-cpp xvfb xauth imagemagick poppler-utils
                clang-14 libclang-rt-14-dev clang-format
                cups printer-driver-cups-pdf postgresql)
 fi

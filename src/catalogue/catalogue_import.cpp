@@ -1,5 +1,6 @@
 #include "catalogue/catalogue_import.h"
 
+#include "catalogue/barcodes.h"
 #include "data/atomic_file.h"
 #include "data/base_tables.h"
 #include "data/codec.h"
@@ -9,6 +10,7 @@
 #include "sheet/sheet_table.h"
 
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 #include <vector>
@@ -64,6 +66,35 @@ bool namesNameField(const ImportSource& source, const ImportMapping& mapping) {
     return source.fieldIndex(mapping[ImportName]) >= 0;
 }
 
+namespace {
+
+// A source record's barcode in its stored form; empty stays empty. TableError naming the record
+// (from 1, as the seller counts) for a code that is no barcode or that another product has.
+QString importedBarcode(const StringGrid& catalogue, ImportMode mode, const QString& text, int record,
+                        QHash<QString, int>& seen) {
+    if (text.trimmed().isEmpty())
+        return {};
+    const QString where =
+        QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1);
+    const QString why = barcodes::problem(text);
+    if (!why.isEmpty())
+        throw TableError(where + why);
+    const QString digits = barcodes::normalized(text);
+    if (seen.contains(digits))
+        throw TableError(where + QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(seen[digits] + 1));
+    if (mode == ImportMode::Append) {
+        const int owner = barcodes::findRow(catalogue, digits);
+        if (owner >= 1)
+            throw TableError(
+                where + QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
+                            .arg(digits, catalogue.cell(catcol::Name, owner), catalogue.cell(catcol::Code, owner)));
+    }
+    seen.insert(digits, record);
+    return digits;
+}
+
+} // namespace
+
 ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
                              ImportMode mode) {
     if (!namesNameField(source, mapping))
@@ -84,6 +115,7 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
     // Every record is read first: the working copy changes only when the whole source was read.
     const int n = source.recordCount();
     std::vector<QStringList> rows(static_cast<size_t>(n));
+    QHash<QString, int> barcodeRecord; // the source's barcodes so far, with their records
     for (int r = 0; r < n; ++r) {
         QStringList texts(catcol::Count);
         texts[catcol::Code] = fmt::integer(c + 1 + r);
@@ -101,6 +133,8 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
                     }
                 }
                 texts[col] = fmt::fixed(price, 2, 8);
+            } else if (m == ImportBarcode && f >= 0) {
+                texts[col] = importedBarcode(catalogue, mode, source.text(r, f), r, barcodeRecord);
             } else if (f >= 0) {
                 texts[col] = source.text(r, f);
                 const int width = storedWidth(col);
@@ -131,8 +165,12 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
 
 void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable,
                  const StringGrid* sheet) {
-    FileGroup group(QFileInfo(spr.path()).absolutePath());
+    // A refused barcode stops the import before anything is written.
+    barcodes::checkAll(catalogue);
+    const QString dir = QFileInfo(spr.path()).absolutePath();
+    FileGroup group(dir);
     SaveCatalogue(spr, catalogue, lastCode);
+    barcodes::save(dir, catalogue);
     if (sheetTable && sheet)
         SaveSheet(*sheetTable, *sheet);
     group.commit();

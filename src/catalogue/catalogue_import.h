@@ -1,6 +1,6 @@
 #pragma once
 // Filling the catalogue's working copy from another table (an ImportSource): the seller maps
-// source fields to seven catalogue columns, then the records are added after the existing products
+// source fields to eight catalogue columns, then the records are added after the existing products
 // or replace them all.
 
 #include "catalogue/catalogue_table.h"
@@ -15,10 +15,21 @@ namespace torgal::catalogue {
 
 // The mapping fields in the import window's order (ComboBox1 .. ComboBox7) and the catalogue
 // columns they fill.
-enum ImportField : int { ImportName, ImportPrice, ImportUnit, ImportCapacity, ImportMaker, ImportTag1, ImportTag2 };
-inline constexpr int kImportFieldCount = 7;
+// ComboBox8 ("Штрихкод:") fills the product's barcode (catalogue/barcodes.h).
+enum ImportField : int {
+    ImportName,
+    ImportPrice,
+    ImportUnit,
+    ImportCapacity,
+    ImportMaker,
+    ImportTag1,
+    ImportTag2,
+    ImportBarcode
+};
+inline constexpr int kImportFieldCount = 8;
 inline constexpr std::array<int, kImportFieldCount> kImportColumns = {
-    catcol::Name, catcol::Price, catcol::Unit, catcol::Capacity, catcol::Maker, catcol::TagName1, catcol::TagName2};
+    catcol::Name,  catcol::Price,    catcol::Unit,     catcol::Capacity,
+    catcol::Maker, catcol::TagName1, catcol::TagName2, catcol::Barcode};
 
 // The source field named for each mapping field; empty (or a name the source lacks) fills nothing.
 using ImportMapping = std::array<QString, kImportFieldCount>;
@@ -51,8 +62,11 @@ bool namesNameField(const ImportSource& source, const ImportMapping& mapping);
 // Each row gets the code, the name, the price as fixed-point with two decimals (precision 8; 0,00
 // without a price field, or when the value cannot be read: then priceError), and the texts of
 // the unit, capacity, producer and both price-tag lines (empty where no field is mapped); the mark
-// and the extra price stay empty. Every record is read before the grid changes, so a source that
-// fails half-way (TableError, ConversionError of a text field) leaves the catalogue as it was.
+// and the extra price stay empty. A mapped barcode must be a valid EAN-13, EAN-8 or UPC-A that
+// no other product has (in the source or, when appending, in the catalogue): else TableError
+// naming the record and the code. Every record is read before the grid changes, so a source that
+// fails half-way (TableError, ConversionError of a text field, a refused barcode) leaves the
+// catalogue as it was.
 // TableError with noNameFieldText() when the name field is not mapped.
 ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
                              ImportMode mode);

@@ -7,6 +7,8 @@
 //   0 KOD (code)   1 NAIM (name)   2 Label (price-tag mark)   3 Price   4 Naim1   5 Naim2
 //   6 Kol (unit)   7 Emc (capacity)   8 MadeIn (producer)   9 DopPrice (extra price)
 //  10 in-sheet flag ("1" when the product's code is in the stock sheet; no field, hidden)
+//  11 the product's first barcode   12 its other barcodes, blank-separated (hidden); both from
+//     SHK.DBF, not SPR (catalogue/barcodes.h)
 // Row 0 is the heading, products are rows 1 .. rowCount - 1. RAZD is never read or written
 // except that records the program makes get 1.
 //
@@ -36,7 +38,9 @@ inline constexpr int Capacity = 7;
 inline constexpr int Maker = 8;
 inline constexpr int ExtraPrice = 9;
 inline constexpr int InSheet = 10;
-inline constexpr int Count = 11;
+inline constexpr int Barcode = 11;
+inline constexpr int MoreBarcodes = 12;
+inline constexpr int Count = 13;
 } // namespace catcol
 
 namespace catalogue {
@@ -52,13 +56,16 @@ inline constexpr std::array<const char16_t*, catcol::Count> kHeadings = {u"КО�
                                                                          u"   Емкость",
                                                                          u" Производитель",
                                                                          u"  Доп. цена",
+                                                                         u"",
+                                                                         u"Штрихкод",
                                                                          u""};
-inline constexpr std::array<int, catcol::Count> kColumnWidths = {30, 200, 35, 50, 140, 140, 100, 100, 100, 80, -1};
+inline constexpr std::array<int, catcol::Count> kColumnWidths = {30,  200, 35, 50, 140, 140, 100,
+                                                                 100, 100, 80, -1, 100, -1};
 
 // The name and price of a product added in the editor.
 inline QString newProductName() { return QStringLiteral("***"); }
 
-// Gives the grid its shape: 11 columns with their headings and widths, the heading row 0
+// Gives the grid its shape: 13 columns with their headings and widths, the heading row 0
 // (18 pixels high) fixed, no fixed column.
 void shapeCatalogueGrid(StringGrid& grid);
 

@@ -160,6 +160,8 @@ inline constexpr TextKey Quan2{detail::program("Options", "Quan2"), "4"};
 inline constexpr TextKey XL{detail::program("Options", "XL"), "1"};
 inline constexpr TextKey XW{detail::program("Options", "XW"), "1"};
 inline constexpr BoolKey AddPrice{detail::program("Options", "AddPrice"), false};
+// Price tags carry the product's barcode (the options dialog's "Штрихкод на ценнике").
+inline constexpr BoolKey Barcode{detail::program("Options", "Barcode"), true};
 // Base file, although in the same section name.
 inline constexpr FloatKey SalaryPercent{detail::base("Options", "SalaryPercent"), 0};
 } // namespace options

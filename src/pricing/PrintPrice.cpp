@@ -1,13 +1,17 @@
 #include "pricing/PrintPrice.h"
 
+#include "catalogue/catalogue_table.h"
 #include "data/decimal.h"
 #include "data/errors.h"
 #include "data/locations.h"
 #include "data/string_grid.h"
+#include "print/ean_bars.h"
 #include "print/text_fit.h"
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <optional>
 
 namespace torgal::pricing {
 
@@ -20,7 +24,7 @@ namespace fonts = settings::fonts;
 constexpr int kMarkColumn = 2;
 constexpr int kFirstTagColumn = 3; // price
 constexpr int kTagColumns = 7;     // price … DopPrice
-enum TagText { Price, Naim1, Naim2, Kol, Emc, MadeIn, DopPrice };
+enum TagText { Price, Naim1, Naim2, Kol, Emc, MadeIn, DopPrice, Barcode };
 
 constexpr int kFallbackResolution = 300;
 
@@ -72,6 +76,7 @@ TagSettings loadTagSettings(const Locations& locations) {
     s.ip = settings::read(ini, key::IP);
     s.svid = settings::read(ini, key::Svid);
     s.addPrice = settings::read(ini, key::AddPrice);
+    s.barcode = settings::read(ini, key::Barcode);
     int across = 0, down = 0, xl = 0, xw = 0;
     // A layout of no tags across or down would divide by zero: it counts as unreadable, like a
     // text that is no number.
@@ -147,6 +152,7 @@ void TagList::build(const StringGrid& catalogue) {
         texts.reserve(kTagColumns);
         for (int c = 0; c < kTagColumns; ++c)
             texts << catalogue.cell(kFirstTagColumn + c, row);
+        texts << (catcol::Barcode < catalogue.colCount() ? catalogue.cell(catcol::Barcode, row) : QString());
         runs.push_back({count, std::move(texts)});
         if (copies > LLONG_MAX / 2 - count)
             throw ConversionError(QStringLiteral("Слишком много ценников: метка ") + mark);
@@ -246,6 +252,42 @@ FittedPair fitPair(Canvas& c, const QString& a, const FontSpec& fa, const QStrin
         }
     }
     return {fitText(c, a, fa, ba, height), fitText(c, b, fb, bb, height)};
+}
+
+// Where a tag's barcode goes: a band of its own right above the line under the price (the extra
+// price, or the capacity and maker), across the tag's middle, with its quiet zones inside the
+// inner margins. The module is whole device pixels, nominal (0.33 mm) where the tag is wide
+// enough, never under what a scanner reads (eanModuleWidth); the bars are half the price's band
+// less the digits, between 12 and 22 modules high. Nothing when the barcode cannot be drawn (none,
+// switched off, not an EAN) or would leave the price less than a third of its band.
+struct BarcodeBand {
+    EanSymbol symbol;
+    int left = 0, top = 0, module = 0, bars = 0;
+};
+std::optional<BarcodeBand> barcodeBand(const QString& digits, const TagBox& b, const TagGeometry& g, int priceTop,
+                                       int below, int resolution) {
+    if (digits.isEmpty())
+        return std::nullopt;
+    BarcodeBand band;
+    try {
+        band.symbol = encodeEan(digits);
+    } catch (const ConversionError&) {
+        return std::nullopt; // a code typed into SHK.DBF by another program: the tag goes without
+    }
+    const int dpi = resolution > 0 ? resolution : kFallbackResolution;
+    const int nominal = std::max(eanMinimumModule(dpi), static_cast<int>(std::lround(0.33 * dpi / 25.4)));
+    band.module = std::min(eanModuleWidth(band.symbol, b.right - b.left - 2 * g.p, dpi), nominal);
+    if (band.module <= 0)
+        return std::nullopt;
+    const int bottom = below - g.units(2);
+    const int room = bottom - priceTop;
+    const int text = eanTextHeight(band.module);
+    band.bars = std::clamp(room / 2 - text, 12 * band.module, 22 * band.module);
+    if (band.bars + text > room * 2 / 3)
+        return std::nullopt;
+    band.top = bottom - band.bars - text;
+    band.left = b.left + (b.right - b.left - band.symbol.totalModules() * band.module) / 2;
+    return band;
 }
 
 } // namespace
@@ -368,8 +410,18 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
 
     // The price is printed whole: smaller, as far as needed, rather than cut.
     const FontSpec priceFont = apply(Element::Price, preset(38, true));
-    const int priceBand = strictBand(priceY, extra ? dopY : bottomY);
+    const std::optional<BarcodeBand> code =
+        settings_.barcode ? barcodeBand(texts[Barcode], b, g, priceY, extra ? dopY : bottomY, target.resolution)
+                          : std::nullopt;
+    const int priceBand = strictBand(priceY, code ? code->top : extra ? dopY : bottomY);
     centred(fitWhole(canvas, priceText(texts[Price]), priceFont, inner, priceBand), priceY, priceBand, priceFont);
+
+    if (code) {
+        FontSpec digits; // the digits under the bars: the tag's face, black, sized by drawEan
+        digits.face = font.face;
+        drawEan(canvas, code->symbol, code->left, code->top, code->module, code->bars, digits);
+        canvas.setBrush(settings_.background, BrushStyle::Clear);
+    }
 
     const FontSpec emcFont = apply(Element::Emc, preset(10, false));
     const FontSpec madeInFont = apply(Element::MadeIn, std::nullopt);

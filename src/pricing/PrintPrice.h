@@ -69,6 +69,7 @@ struct TagSettings {
     bool fileExists = false; // without the file the stored fonts are not applied
     QString ip, svid;
     bool addPrice = false;
+    bool barcode = true; // [Options] Barcode: the product's barcode on the tag
     int across = 3, down = 4, xl = 1, xw = 1;
     WinColor background = settings::colors::White;
     std::array<StoredFont, kElements> fonts;
@@ -100,13 +101,15 @@ TagGeometry tagGeometry(const TagSettings& s, int pageWidth, int pageHeight, int
 QString priceText(const QString& price);
 
 // The tags of the catalogue working copy: for every product row with a mark other than empty and
-// "0", the row's texts of columns 3-9, mark times. Rows are kept as runs, not copies per tag.
+// "0", the row's texts of columns 3-9 and its first barcode, mark times. Rows are kept as runs,
+// not copies per tag.
 class TagList {
 public:
     // Throws ConversionError for a mark that is no whole number.
     void build(const StringGrid& catalogue);
     qint64 count() const { return count_; }
-    // Columns 3-9 of tag `index` (from 0): price, Naim1, Naim2, Kol, Emc, MadeIn, DopPrice.
+    // Columns 3-9 of tag `index` (from 0): price, Naim1, Naim2, Kol, Emc, MadeIn, DopPrice; then
+    // the first barcode (empty when none).
     const QStringList& tag(qint64 index) const;
 
 private:

@@ -285,9 +285,10 @@ TEST(CatalogueImport, ReplaceLeavesTheRecordsAloneWithCodesFromOne) {
         codes << QString::number(i);
     EXPECT_EQ(column(g, catcol::Code), codes);
     EXPECT_EQ(column(g, catcol::Name), names(10));
-    // Every mapped field in its column; the mark, the extra price and the flag stay empty.
+    // Every mapped field in its column; the mark, the extra price, the flag and the barcodes
+    // (none mapped) stay empty.
     EXPECT_EQ(g.rowTexts(4),
-              (QStringList{"4", "Товар 4", "", "4,50", "верх4", "низ4", "шт", "0,5л", "Завод 4", "", ""}));
+              (QStringList{"4", "Товар 4", "", "4,50", "верх4", "низ4", "шт", "0,5л", "Завод 4", "", "", "", ""}));
 }
 
 TEST(CatalogueImport, PriceIsFixedWithTwoDecimalsAndAnUnreadableOneBecomesZero) {

@@ -195,7 +195,7 @@ TEST(CatalogueUpgrade, OlderLayoutsAreRebuiltWithTheirRecordsAndAValidIndex) {
         // The grid shows what was read, the codes as whole numbers.
         EXPECT_EQ(column(grid, catcol::Code), QStringList({"12", "3", "40"}));
         EXPECT_EQ(grid.rowTexts(1), QStringList({"12", "Чай \"Липовый\"", "2", "45,00", "Чай", "липовый", "пачка",
-                                                 "100 г", "Фабрика", c.layout.extraPrice ? "доп" : "", ""}));
+                                                 "100 г", "Фабрика", c.layout.extraPrice ? "доп" : "", "", "", ""}));
     }
 }
 
@@ -242,12 +242,12 @@ TEST(CatalogueLoad, GridShapeAndAnEmptyCatalogue) {
     StringGrid grid;
     catalogue::LoadCatalogue(spr, grid);
     EXPECT_EQ(grid.rowCount(), 1) << "the heading row alone";
-    EXPECT_EQ(grid.colCount(), 11);
+    EXPECT_EQ(grid.colCount(), 13);
     EXPECT_EQ(grid.rowTexts(0), QStringList({"КОД", "       Наименование", "Метка", "  Цена", "   Наим1 для ценника",
                                              "   Наим2 для ценника", "Един. измерен.", "   Емкость", " Производитель",
-                                             "  Доп. цена", ""}));
-    const QList<int> widths = {30, 200, 35, 50, 140, 140, 100, 100, 100, 80, -1};
-    for (int c = 0; c < 11; ++c)
+                                             "  Доп. цена", "", "Штрихкод", ""}));
+    const QList<int> widths = {30, 200, 35, 50, 140, 140, 100, 100, 100, 80, -1, 100, -1};
+    for (int c = 0; c < 13; ++c)
         EXPECT_EQ(grid.colWidth(c), widths[c]) << c;
     EXPECT_TRUE(grid.isColHidden(catcol::InSheet));
     EXPECT_EQ(grid.rowHeight(0), 18);

@@ -1,6 +1,7 @@
 #include "catalogue_commands.h"
 
 #include "app/info_base.h"
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_html.h"
 #include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
@@ -69,11 +70,13 @@ namespace {
 
 const char* kImportUsage =
     "Использование: torgal-base import КАТАЛОГ_БАЗЫ ИСТОЧНИК --append|--replace\n"
-    "        --map name=ПОЛЕ[,price=ПОЛЕ,unit=ПОЛЕ,capacity=ПОЛЕ,maker=ПОЛЕ,tag1=ПОЛЕ,tag2=ПОЛЕ]\n";
+    "        --map name=ПОЛЕ[,price=ПОЛЕ,unit=ПОЛЕ,capacity=ПОЛЕ,maker=ПОЛЕ,tag1=ПОЛЕ,tag2=ПОЛЕ,\n"
+    "               barcode=ПОЛЕ]\n";
 
 // "name=NAIM,price=CENA" into the mapping; false for an unknown key or a pair without '='.
 bool parseMapping(const QString& text, ImportMapping& mapping) {
-    static const char* const keys[kImportFieldCount] = {"name", "price", "unit", "capacity", "maker", "tag1", "tag2"};
+    static const char* const keys[kImportFieldCount] = {"name",  "price", "unit", "capacity",
+                                                        "maker", "tag1",  "tag2", "barcode"};
     for (const QString& pair : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const qsizetype eq = pair.indexOf(QLatin1Char('='));
         if (eq <= 0)
@@ -153,6 +156,7 @@ int importCommand(const QStringList& args) {
         spr.open(base, tables::kCatalogue);
         StringGrid catalogue;
         LoadCatalogue(spr, catalogue);
+        barcodes::load(base, catalogue);
         const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;

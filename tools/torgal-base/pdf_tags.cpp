@@ -1,6 +1,7 @@
 #include "base_reading.h"
 #include "documents.h"
 
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_table.h"
 #include "data/base_tables.h"
 #include "data/clock.h"
@@ -20,6 +21,7 @@ namespace {
 // base (base_reading.h).
 StringGrid readCatalogue(const QString& baseDir) {
     StringGrid grid = tool::BaseReading(baseDir).catalogue();
+    barcodes::load(baseDir, grid); // SHK.DBF: the barcodes printed on the tags
     // As "Печать ценников..." does: prices with two decimals; one that is no number keeps its text.
     for (int r = 1; r < grid.rowCount(); ++r) {
         long double value = 0;

@@ -63,6 +63,10 @@ void AppWindows::copyPricesToCatalogue() { catalogue_->copyPricesToCatalogue(); 
 
 void AppWindows::openImport() { catalogue_->openImport(); }
 
+std::optional<CatalogueProduct> AppWindows::findBarcode(const QString& digits) {
+    return catalogue_->findBarcode(digits);
+}
+
 void AppWindows::showAbout() { TfmAbout::showAbout(parts_.mainWindow); }
 
 void AppWindows::openPriceList() {

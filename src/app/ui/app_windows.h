@@ -41,6 +41,7 @@ public:
     void openDayArchive() override;
     bool hasPublishing() const override { return true; }
     void openPublishing(QWidget* parent) override;
+    std::optional<CatalogueProduct> findBarcode(const QString& digits) override;
 
     Catalogue& catalogue() const { return *catalogue_; }
     Cash& cash() const { return *cash_; }

@@ -2,9 +2,12 @@
 
 #include "sheet/recount.h"
 
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_csv.h"
 #include "catalogue/catalogue_html.h"
+#include "catalogue/ui/Barcodes.h"
 #include "catalogue/ui/Unit5.h"
+#include "data/atomic_file.h"
 #include "data/decimal.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -26,6 +29,7 @@
 #include "ui_SprEdit.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPainter>
 #include <QStatusBar>
@@ -74,14 +78,15 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
     setWindowState(windowState() | Qt::WindowMaximized);
 
     // Every command works from the keyboard wherever the focus is in the window.
-    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7, ui->HTML1,
-                       ui->NCsv, ui->NHelp}) {
+    for (QAction* a : {ui->NAdd, ui->NDel, ui->NFind, ui->NBarcodes, ui->N4, ui->N6, ui->NExit, ui->N2, ui->N3, ui->N7,
+                       ui->HTML1, ui->NCsv, ui->NHelp}) {
         a->setShortcutContext(Qt::WindowShortcut);
         addAction(a);
     }
     connect(ui->NAdd, &QAction::triggered, this, &TfmSprEdit::NAddClick);
     connect(ui->NDel, &QAction::triggered, this, &TfmSprEdit::NDelClick);
     connect(ui->NFind, &QAction::triggered, this, &TfmSprEdit::NFindClick);
+    connect(ui->NBarcodes, &QAction::triggered, this, &TfmSprEdit::NBarcodesClick);
     connect(ui->N4, &QAction::triggered, this, &TfmSprEdit::N4Click);
     connect(ui->N6, &QAction::triggered, this, &TfmSprEdit::N6Click);
     connect(ui->NExit, &QAction::triggered, this, &TfmSprEdit::NExitClick);
@@ -111,6 +116,7 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
 
     createGrid();
     LoadCatalogue(spr_, grid_);
+    barcodes::load(baseDir(), grid_);
     codeEditing_ = false;
     updateEditing();
 
@@ -211,7 +217,7 @@ bool TfmSprEdit::FormCloseQuery() {
         services_.dialogs.error(QStringLiteral("Неправильный ввод данных!"));
         return false;
     }
-    if (!CheckCode())
+    if (!CheckCode() || !checkBarcodeCell())
         return false;
     if (view_->isEditing()) {
         normalizePriceCell();
@@ -221,9 +227,19 @@ bool TfmSprEdit::FormCloseQuery() {
     return true;
 }
 
+QString TfmSprEdit::baseDir() const { return QFileInfo(spr_.path()).absolutePath(); }
+
 void TfmSprEdit::FormClose() {
     BusyScope busy(this);
-    SaveCatalogue(spr_, grid_, lastCode_);
+    // A refused barcode stops the save before SPR changes. SPR and SHK.DBF change as one: a kill
+    // leaves both old or both new.
+    barcodes::checkAll(grid_);
+    {
+        FileGroup group(baseDir());
+        SaveCatalogue(spr_, grid_, lastCode_);
+        barcodes::save(baseDir(), grid_);
+        group.commit();
+    }
     lastCode_ = productCount() > 0 ? grid_.cell(catcol::Code, grid_.row()) : QString();
     entryText_ = grid_.cell(grid_.col(), grid_.row());
     if (sheet_.setAutosaveEnabled)
@@ -261,6 +277,24 @@ bool TfmSprEdit::CheckCode() {
     return true;
 }
 
+bool TfmSprEdit::checkBarcodeCell() {
+    if (productCount() < 1 || grid_.col() != catcol::Barcode)
+        return true;
+    const int r = grid_.row();
+    const QString text = grid_.cell(catcol::Barcode, r).trimmed();
+    if (text.isEmpty() || text == entryText_)
+        return true;
+    try {
+        barcodes::accept(grid_, r, text);
+    } catch (const ConversionError& e) {
+        services_.dialogs.warning(e.text());
+        view_->setFocus();
+        view_->showEditor();
+        return false;
+    }
+    return true;
+}
+
 void TfmSprEdit::normalizePriceCell() {
     const int c = grid_.col(), r = grid_.row();
     if (c != catcol::Price || !view_->isEditing())
@@ -285,6 +319,17 @@ void TfmSprEdit::commitCell() {
                     sheetChanged = true;
                 }
         }
+    } else if (c == catcol::Barcode) {
+        // The column holds the first barcode: a new text replaces it, an emptied cell deletes it
+        // (the next one moves up). checkBarcodeCell() has passed the text.
+        const QString text = grid_.cell(c, r).trimmed();
+        if (text != entryText_) {
+            QStringList codes = barcodes::of(grid_, r);
+            if (!text.isEmpty())
+                codes[0] = barcodes::normalized(text);
+            codes.removeDuplicates();
+            barcodes::set(grid_, r, codes);
+        }
     } else if (c == catcol::Name) {
         const QString name = grid_.cell(c, r);
         const QString code = grid_.cell(catcol::Code, r);
@@ -305,7 +350,7 @@ bool TfmSprEdit::leaveCell() {
     if (productCount() < 1)
         return true;
     normalizePriceCell();
-    if (!CheckCode())
+    if (!CheckCode() || !checkBarcodeCell())
         return false;
     commitCell();
     return true;
@@ -335,6 +380,10 @@ bool TfmSprEdit::StrGrid1KeyPress(QChar& ch) {
                 commitCell();
             } else if (c == catcol::Name) {
                 commitCell();
+            } else if (c == catcol::Barcode) {
+                if (!checkBarcodeCell())
+                    return;
+                commitCell();
             } else if (c == catcol::Price) {
                 normalizePriceCell();
             }
@@ -342,7 +391,7 @@ bool TfmSprEdit::StrGrid1KeyPress(QChar& ch) {
         });
         return pass;
     }
-    if (c == catcol::Code || c == catcol::Mark)
+    if (c == catcol::Code || c == catcol::Mark || c == catcol::Barcode)
         return isDigitKey(ch) || ch == u'\b';
     return true;
 }
@@ -455,7 +504,21 @@ void TfmSprEdit::NFindClick() {
         if (!leaveCell())
             return;
         view_->hideEditor();
-        FindInGrid(services_.dialogs, *view_, catcol::Name, grid_.cell(catcol::Name, grid_.row()));
+        FindInGrid(services_.dialogs, *view_, catcol::Name, grid_.cell(catcol::Name, grid_.row()),
+                   [this](const QString& text) { return barcodes::findRow(grid_, text); });
+    });
+}
+
+void TfmSprEdit::NBarcodesClick() {
+    guarded(services_.dialogs, [&] {
+        if (productCount() < 1 || !leaveCell())
+            return;
+        view_->hideEditor();
+        TfmBarcodes dialog(services_.dialogs, grid_, grid_.row(), this);
+        dialog.exec();
+        entryText_ = grid_.cell(grid_.col(), grid_.row());
+        view_->viewport()->update();
+        view_->setFocus();
     });
 }
 
@@ -495,7 +558,7 @@ void TfmSprEdit::NExitClick() {
             services_.dialogs.error(QStringLiteral("Неправильный ввод данных!"));
             return;
         }
-        if (!CheckCode())
+        if (!CheckCode() || !checkBarcodeCell())
             return;
         normalizePriceCell();
         if (view_->isEditing()) {

@@ -14,6 +14,9 @@
 // closing: a code text that another row has too gives "Код 12 уже существует!", puts the cell
 // back into editing and refuses. A code cell left with no whole number gets the code after the
 // row above.
+//
+// Barcodes: the column "Штрихкод" shows and edits a product's first barcode, F8 lists them all
+// (catalogue/barcodes.h). They are loaded from SHK.DBF with the catalogue and saved with it.
 
 #include "catalogue/catalogue_table.h"
 #include "data/services.h"
@@ -61,16 +64,17 @@ public:
     int productCount() const { return grid_.rowCount() - 1; }
 
     // ---- handlers, public so that tests run them as the commands do
-    void NAddClick();  // F2: a new product "***", code after the last row's, price 0,00
-    void NDelClick();  // F5: after "Вы действительно хотите удалить товар?"
-    void NFindClick(); // F4: FindInGrid on the names
-    void N4Click();    // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
-    void N6Click();    // "Перенести товары": missing products into the sheet
-    void NExitClick(); // Esc: leaves cell editing, or closes the window
-    void N2Click();    // F6 "Печать ценников...": prices normalised, the password, the preview
-    void N3Click();    // F3 "Обнулить метки"
-    void NCsvClick();  // "Сохранить в CSV": the working copy as a CSV page
-    void N7Click();    // "Проставить метки"
+    void NAddClick();      // F2: a new product "***", code after the last row's, price 0,00
+    void NDelClick();      // F5: after "Вы действительно хотите удалить товар?"
+    void NFindClick();     // F4: FindInGrid on the names; a barcode finds its product
+    void NBarcodesClick(); // F8 "Штрихкоды...": the current product's barcodes (TfmBarcodes)
+    void N4Click();        // Ctrl+F2 "Перенести цены": catalogue prices into the sheet
+    void N6Click();        // "Перенести товары": missing products into the sheet
+    void NExitClick();     // Esc: leaves cell editing, or closes the window
+    void N2Click();        // F6 "Печать ценников...": prices normalised, the password, the preview
+    void N3Click();        // F3 "Обнулить метки"
+    void NCsvClick();      // "Сохранить в CSV": the working copy as a CSV page
+    void N7Click();        // "Проставить метки"
     // "Сохранить в HTML": the print parameters (their date heads the page), the save dialog,
     // then the page. Needs the printing house (setPrintHouse); without one the command is off.
     void HTML1Click();
@@ -107,6 +111,10 @@ private:
     // carried into the stock sheet; the cell's text becomes the entry text.
     void commitCell();
     void normalizePriceCell();
+    // A changed first barcode (column "Штрихкод") must be a barcode no other product has: else
+    // the warning naming it, and the cell is back in editing. False then.
+    bool checkBarcodeCell();
+    QString baseDir() const;
     void removeSheetRowsNamed(const QString& name);
     void updateEditing();
     void refreshStatus();

@@ -1,5 +1,7 @@
 #include "catalogue/ui/Tovar2.h"
 
+#include "catalogue/barcodes.h"
+
 #include "catalogue/catalogue_table.h"
 #include "catalogue/ui/SprEdit.h"
 #include "catalogue/ui/Unit5.h"
@@ -167,8 +169,20 @@ void TForm2::btElectClick() {
 void TForm2::btEditClick() { done(QDialog::Accepted); }
 
 void TForm2::btFindClick() {
+    // A barcode finds its product too: through the catalogue's row, by the code.
+    const auto byBarcode = [this](const QString& text) {
+        const StringGrid& catalogue = editor_.workingCopy();
+        const int product = barcodes::findRow(catalogue, text);
+        if (product < 1)
+            return -1;
+        const QString code = catalogue.cell(catcol::Code, product);
+        for (int r = 1; r < grid_.rowCount(); ++r)
+            if (grid_.cell(ColCode, r) == code)
+                return r;
+        return -1;
+    };
     guarded(services_.dialogs,
-            [&] { FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row())); });
+            [&] { FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()), byBarcode); });
 }
 
 void TForm2::btExitClick() { done(QDialog::Rejected); }

@@ -1,5 +1,6 @@
 #include "catalogue/ui/catalogue_windows.h"
 
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
 #include "catalogue/ui/SprEdit.h"
@@ -99,6 +100,14 @@ void Catalogue::transferPrices() {
 void Catalogue::transferProducts() {
     if (TfmSprEdit* editor = ensureEditor())
         editor->N6Click();
+}
+
+std::optional<CatalogueProduct> Catalogue::findBarcode(const QString& digits) {
+    StringGrid* grid = workingCopy();
+    const int row = grid ? barcodes::findRow(*grid, digits) : -1;
+    if (row < 1)
+        return std::nullopt;
+    return CatalogueProduct{grid->cell(catcol::Code, row), grid->cell(catcol::Name, row)};
 }
 
 void Catalogue::openImport() {

@@ -14,6 +14,7 @@
 #include "data/services.h"
 #include "sheet/journal.h"
 #include "sheet/sheet_link.h"
+#include "sheet/ui/subsystem_windows.h"
 
 #include <QPointer>
 
@@ -62,6 +63,8 @@ public:
     // import the catalogue editor is shown modally, and its closing stores the catalogue.
     void openImport();
     TfmImport* importWindow() const { return import_; }
+    // The product of the working copy (loaded when needed) carrying barcode `digits`.
+    std::optional<CatalogueProduct> findBarcode(const QString& digits);
 
 private:
     Services& services_;

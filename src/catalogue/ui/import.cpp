@@ -25,9 +25,9 @@ using namespace catalogue;
 namespace {
 
 constexpr std::array<const char16_t*, kImportFieldCount> kTitles = {
-    u"Наименование",       u"Цена", u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
-    u"Наимен2 для ценника"};
-constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100};
+    u"Наименование",        u"Цена",    u"Един. измерен.", u"Емкость", u"Производитель", u"Наимен1 для ценника",
+    u"Наимен2 для ценника", u"Штрихкод"};
+constexpr std::array<int, kImportFieldCount> kWidths = {180, 64, 90, 90, 100, 100, 100, 100};
 
 // Sets a preview column's width, never narrower than its heading needs in the header's font.
 void setPreviewWidth(QTableView* view, int column, int width) {
@@ -81,7 +81,11 @@ public:
 
 private:
     const ImportSource* source_ = nullptr;
-    std::array<int, kImportFieldCount> fields_{-1, -1, -1, -1, -1, -1, -1};
+    std::array<int, kImportFieldCount> fields_ = [] {
+        std::array<int, kImportFieldCount> none{};
+        none.fill(-1);
+        return none;
+    }();
 };
 
 TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGrid*()> workingCopy, QWidget* parent)
@@ -91,7 +95,8 @@ TfmImport::TfmImport(Services& services, SheetLink sheet, std::function<StringGr
     installHelpKey(this, helpctx::Import);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     resize(544, 368);
-    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4, ui->ComboBox5, ui->ComboBox6, ui->ComboBox7};
+    combos_ = {ui->ComboBox1, ui->ComboBox2, ui->ComboBox3, ui->ComboBox4,
+               ui->ComboBox5, ui->ComboBox6, ui->ComboBox7, ui->ComboBox8};
 
     ui->DBGrid1->setModel(model_.get());
     ui->DBGrid1->verticalHeader()->hide();

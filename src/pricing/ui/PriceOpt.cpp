@@ -129,6 +129,7 @@ void TForm9::FormActivate() {
         ui->SpinEdit1->setValue(marginOf(ini, key::XL, 1));
         ui->SpinEdit2->setValue(marginOf(ini, key::XW, 1));
         ui->CheckBox1->setChecked(settings::read(ini, key::AddPrice));
+        ui->CheckBox2->setChecked(settings::read(ini, key::Barcode));
     }
     ComboBox1Change();
 }
@@ -183,6 +184,7 @@ void TForm9::Button1Click() {
     }
     ui->ComboBox1->setCurrentText(QStringLiteral("3 x 4"));
     ui->CheckBox1->setChecked(false);
+    ui->CheckBox2->setChecked(key::Barcode.def);
     ComboBox1Change();
 }
 
@@ -214,6 +216,7 @@ void TForm9::store() {
     settings::write(batch, key::Quan1, QString::number(layout->across));
     settings::write(batch, key::Quan2, QString::number(layout->down));
     settings::write(batch, key::AddPrice, ui->CheckBox1->isChecked());
+    settings::write(batch, key::Barcode, ui->CheckBox2->isChecked());
     batch.commit();
 }
 

@@ -29,9 +29,18 @@ QString lowerRussian(const QString& text) {
 
 // ---------------------------------------------------------------- FindInGrid
 
-void FindInGrid(Dialogs& dialogs, GridView& view, int column, const QString& preset) {
+void FindInGrid(Dialogs& dialogs, GridView& view, int column, const QString& preset,
+                const std::function<int(const QString& text)>& findRow) {
     StringGrid* grid = view.grid();
-    const QString s = lowerRussian(dialogs.inputBox(QStringLiteral("Найти товар"), QStringLiteral("Найти:"), preset));
+    const QString typed = dialogs.inputBox(QStringLiteral("Найти товар"), QStringLiteral("Найти:"), preset);
+    if (findRow && grid) {
+        const int row = findRow(typed);
+        if (row >= 1 && row < grid->rowCount()) {
+            view.moveTo(grid->col(), row);
+            return;
+        }
+    }
+    const QString s = lowerRussian(typed);
     bool found = false;
     if (grid && !s.isEmpty()) {
         for (int r = 1; r < grid->rowCount(); ++r) {

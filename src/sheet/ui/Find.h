@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 namespace Ui {
@@ -32,7 +33,10 @@ class GridView;
 //   modal), and the scan goes on.
 // With neither, the information "Текст '<text>' не найден." (the text in lower case). An empty
 // text finds nothing.
-void FindInGrid(Dialogs& dialogs, GridView& view, int column, const QString& preset);
+// `findRow`, when given, is asked first with the text as typed (a barcode): a row it returns
+// (1 or more) becomes the current row and nothing else happens.
+void FindInGrid(Dialogs& dialogs, GridView& view, int column, const QString& preset,
+                const std::function<int(const QString& text)>& findRow = {});
 
 class TfmFindWindow : public QDialog {
     Q_OBJECT

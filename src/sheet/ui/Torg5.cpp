@@ -9,6 +9,7 @@
 #include "platform/file_places.h"
 #include "platform/grid_view.h"
 #include "platform/help.h"
+#include "platform/masked_line_edit.h"
 #include "platform/status_message.h"
 #include "platform/tray_icon.h"
 #include "sheet/autosave.h"
@@ -24,12 +25,15 @@
 
 #include "ui_Torg5.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTimer>
 
@@ -268,6 +272,17 @@ void TForm1::createGrid() {
     view_->setColumnMask(ColPrice, priceMask());
     ui->MainLayout->insertWidget(0, view_.get(), 1);
 
+    // The scanner's keys are looked at before the grid or its editor sees them.
+    view_->installEventFilter(this);
+    view_->editor()->installEventFilter(this);
+    scanPause_ = new QTimer(this);
+    scanPause_->setSingleShot(true);
+    scanPause_->setInterval(4 * ScanInput::kFastMs);
+    connect(scanPause_, &QTimer::timeout, this, [this] {
+        if (scan_.holding())
+            typeIntoGrid(scan_.interrupt());
+    });
+
     view_->selectCell = [this](int col, int row) { return StringGrid1SelectCell(col, row); };
     view_->keyPress = [this](QChar& key) { return StringGrid1KeyPress(key); };
     view_->editTextChanged = [this](int col, int row, const QString& text) { StringGrid1SetEditText(col, row, text); };
@@ -383,6 +398,9 @@ bool TForm1::event(QEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && view_ && (watched == view_.get() || watched == view_->editor()) &&
+        !replaying_)
+        return scannerKey(static_cast<QKeyEvent*>(event));
     if (watched == ui->PanelOutgoing && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
         layoutBars();
     return QMainWindow::eventFilter(watched, event);
@@ -512,6 +530,108 @@ void TForm1::StringGrid1SetEditText(int col, int row, const QString& text) {
     setModified();
 }
 
+// ---------------------------------------------------------------- barcode scanner
+
+bool TForm1::scannerKey(QKeyEvent* event) {
+    if (!windows_)
+        return false;
+    // Keys from the keyboard carry the time they were pressed; keys the program or a test makes
+    // carry none and are never taken for a scanner's.
+    const qint64 ms = event->timestamp() ? qint64(event->timestamp()) : -1;
+    const QString text = event->text();
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    if (plain && text.size() == 1 && text[0] >= u'0' && text[0] <= u'9') {
+        const ScanInput::Digit d = scan_.digit(text[0], ms);
+        typeIntoGrid(d.replay);
+        if (d.startsRun)
+            runCell_ = noteCell();
+        if (d.startsTyped)
+            typedCell_ = runCell_;
+        if (d.startsHold)
+            restoreCell(runCell_); // the run's first digit went into the cell before it was a run
+        if (d.hold)
+            scanPause_->start();
+        else
+            scanPause_->stop();
+        return d.hold;
+    }
+    scanPause_->stop();
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const ScanInput::Entry e = scan_.enter();
+        if (e.fast && e.run.size() >= 8) {
+            ScanBarcode(e.run);
+            return true;
+        }
+        if (e.typed.size() >= 8 && e.typed.size() <= 13 && windows_->findBarcode(e.typed)) {
+            restoreCell(typedCell_);
+            ScanBarcode(e.typed);
+            return true;
+        }
+        if (e.fast)
+            typeIntoGrid(e.run); // a few quick digits and Enter: typing after all
+        return false;
+    }
+    if (event->key() != Qt::Key_Shift && event->key() != Qt::Key_NumLock)
+        typeIntoGrid(scan_.interrupt());
+    return false;
+}
+
+TForm1::CellNote TForm1::noteCell() const {
+    return CellNote{grid_.col(), grid_.row(), grid_.cell(grid_.col(), grid_.row()), view_->isEditing()};
+}
+
+void TForm1::restoreCell(const CellNote& note) {
+    if (note.row < 0 || grid_.col() != note.col || grid_.row() != note.row)
+        return;
+    if (grid_.cell(note.col, note.row) != note.text) {
+        grid_.setCell(note.col, note.row, note.text);
+        recountRowAndTotals(note.row);
+    }
+    if (!note.editing && view_->isEditing())
+        view_->hideEditor();
+}
+
+void TForm1::typeIntoGrid(const QString& digits) {
+    if (digits.isEmpty())
+        return;
+    replaying_ = true;
+    for (QChar ch : digits) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_0 + (ch.unicode() - u'0'), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(view_.get(), &press);
+    }
+    replaying_ = false;
+}
+
+QString TForm1::scanMessage() const { return ui->LabelScan->text(); }
+
+void TForm1::ScanBarcode(const QString& digits) {
+    guarded(services_.dialogs, [&] {
+        ui->LabelScan->clear();
+        const std::optional<CatalogueProduct> product = windows_ ? windows_->findBarcode(digits) : std::nullopt;
+        if (!product) {
+            ui->LabelScan->setText(QStringLiteral("Штрихкод ") + digits + QStringLiteral(" не найден в справочнике"));
+            return;
+        }
+        for (int r = 1; r < grid_.rowCount(); ++r) {
+            if (grid_.cell(ColCode, r) != product->code)
+                continue;
+            if (!view_->moveTo(grid_.col(), r))
+                grid_.setCurrent(grid_.col(), r);
+            view_->setFocus();
+            return;
+        }
+        if (!services_.dialogs.confirm(QStringLiteral("Добавить товар «") + product->name +
+                                       QStringLiteral("» в таблицу?")))
+            return;
+        // As F2 adds a row and the chooser names it.
+        NNewClick();
+        const int row = grid_.rowCount() - 1;
+        grid_.setCell(ColName, row, product->name);
+        grid_.setCell(ColCode, row, product->code);
+        setModified();
+    });
+}
+
 // ---------------------------------------------------------------- commands
 
 void TForm1::logEvent(const JournalEvent& event) {
@@ -594,7 +714,21 @@ void TForm1::applyPaintingMode(bool coloured) {
     view_->update();
 }
 
-void TForm1::N13Click() { FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row())); }
+void TForm1::N13Click() {
+    // A barcode (8, 12 or 13 digits) finds its product's first row, as a scan would.
+    const auto byBarcode = [this](const QString& text) {
+        const QString digits = text.trimmed();
+        static const QRegularExpression code(QStringLiteral("^(\\d{8}|\\d{12}|\\d{13})$"));
+        if (!windows_ || !code.match(digits).hasMatch())
+            return -1;
+        const std::optional<CatalogueProduct> product = windows_->findBarcode(digits);
+        for (int r = 1; product && r < grid_.rowCount(); ++r)
+            if (grid_.cell(ColCode, r) == product->code)
+                return r;
+        return -1;
+    };
+    FindInGrid(services_.dialogs, *view_, ColName, grid_.cell(ColName, grid_.row()), byBarcode);
+}
 
 void TForm1::N22Click() {
     guarded(services_.dialogs, [&] {

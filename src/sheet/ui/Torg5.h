@@ -17,6 +17,11 @@
 // 1.DBF after a pause of [AutoSave] Interval minutes (0: never) since the last key release in
 // the grid, when the flag is set. Closing always saves.
 //
+// Barcode scanner. A scanner types the digits of a barcode and Enter within milliseconds; the
+// sheet tells that from typing (sheet/scan_input.h) and, for a barcode of the catalogue, moves the
+// cursor to the product's row in the same column instead of typing a number (a product not in the
+// sheet is added after a question). An unknown barcode is named in the status line.
+//
 // Commands whose windows are not part of the program yet are present and disabled.
 
 #include "data/services.h"
@@ -24,6 +29,7 @@
 #include "sheet/color_scheme.h"
 #include "sheet/journal.h"
 #include "sheet/recount.h"
+#include "sheet/scan_input.h"
 #include "sheet/sheet_link.h"
 #include "sheet/ui/subsystem_windows.h"
 
@@ -36,6 +42,7 @@
 #include <memory>
 
 class QAction;
+class QKeyEvent;
 class QLabel;
 class QPainter;
 class QTimer;
@@ -151,6 +158,13 @@ public:
     void StringGrid1SetEditText(int col, int row, const QString& text);
     void StringGrid1KeyUp();
 
+    // A barcode that came from the scanner (or was typed whole and is known): the product's row
+    // becomes current, keeping the column; a catalogue product missing from the sheet is added
+    // after "Добавить товар «…» в таблицу?"; an unknown one is named in the status line.
+    void ScanBarcode(const QString& digits);
+    // The status line's message panel (the last barcode not found).
+    QString scanMessage() const;
+
     // Recomputes the five totals from the grid's sum columns and shows them. A cell that is not
     // a number leaves the totals as they were and raises ConversionError.
     void showSheetTotals();
@@ -188,6 +202,17 @@ private:
     void createSheetDocuments();
     void previewSheet(int kind);
 
+    // The scanner's path (see the top): every key the grid or its editor gets passes here first.
+    struct CellNote {
+        int col = -1, row = -1;
+        QString text;
+        bool editing = false;
+    };
+    bool scannerKey(QKeyEvent* event);
+    CellNote noteCell() const;
+    void restoreCell(const CellNote& note);
+    void typeIntoGrid(const QString& digits); // held digits reach the grid as the keys they were
+
     std::unique_ptr<Ui::TForm1> ui;
     Services& services_;
     BaseTables& tables_;
@@ -213,6 +238,10 @@ private:
     QHash<QString, QAction*> menuActions_;
     QStringList menuOrder_;
     std::unique_ptr<SheetDocuments> sheetDocs_; // reads grid_ and totals_: goes first
+    ScanInput scan_;
+    CellNote runCell_, typedCell_;
+    QTimer* scanPause_ = nullptr; // a pause ends a run of held digits: they are typed after all
+    bool replaying_ = false;
 };
 
 } // namespace torgal

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QWidget;
 
@@ -32,6 +33,12 @@ struct MainWindowParts {
     // The printing house (print parameters, preview, printing); nullptr when the program runs
     // without one (window tests that do not print).
     PrintHouse* print = nullptr;
+};
+
+// A catalogue product as the sheet names it: its code (the sheet's hidden code column) and name.
+struct CatalogueProduct {
+    QString code;
+    QString name;
 };
 
 // The main window's commands that open another subsystem's window. Each reports its own errors
@@ -58,6 +65,12 @@ public:
     // (hasPublishing false hides the button).
     virtual bool hasPublishing() const { return false; }
     virtual void openPublishing(QWidget* /*parent*/) {}
+    // The catalogue product carrying barcode `digits` (scanned into the sheet); none when the
+    // catalogue has no such barcode or cannot be loaded.
+    virtual std::optional<CatalogueProduct> findBarcode(const QString& digits) {
+        Q_UNUSED(digits);
+        return std::nullopt;
+    }
 };
 
 using SubsystemWindowsFactory = std::function<std::unique_ptr<SubsystemWindows>(const MainWindowParts& parts)>;

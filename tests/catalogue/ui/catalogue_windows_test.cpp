@@ -177,11 +177,12 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
         const char* shortcut;
         bool enabled;
     } items[] = {
-        {"Правка", "NAdd", "Добавить", "F2", true},           {"Правка", "NDel", "Удалить", "F5", true},
-        {"Правка", "NFind", "Найти...", "F4", true},          {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
-        {"Правка", "N6", "Перенести товары", "", true},       {"Правка", "NExit", "Закрыть", "Esc", true},
-        {"Ценники", "N2", "Печать ценников...", "F6", false}, {"Ценники", "N3", "Обнулить метки", "F3", true},
-        {"Ценники", "N7", "Проставить метки", "", true},      {"Сервис", "HTML1", "Сохранить в HTML", "", false},
+        {"Правка", "NAdd", "Добавить", "F2", true},          {"Правка", "NDel", "Удалить", "F5", true},
+        {"Правка", "NFind", "Найти...", "F4", true},         {"Правка", "N4", "Перенести цены", "Ctrl+F2", true},
+        {"Правка", "NBarcodes", "Штрихкоды...", "F8", true}, {"Правка", "N6", "Перенести товары", "", true},
+        {"Правка", "NExit", "Закрыть", "Esc", true},         {"Ценники", "N2", "Печать ценников...", "F6", false},
+        {"Ценники", "N3", "Обнулить метки", "F3", true},     {"Ценники", "N7", "Проставить метки", "", true},
+        {"Сервис", "HTML1", "Сохранить в HTML", "", false},
     };
     auto* bar = child<QMenuBar>(e, "MainMenu1");
     QStringList titles;
@@ -227,7 +228,8 @@ TEST_F(CatalogueWindows, EditorMenusToolbarLegendAndStatus) {
                             "F5 - удалить",
                             "F6 - печать ценников;",
                             "F3 - обнулить ценники",
-                            "Tab - перемещение вдоль строки (+Shift)"};
+                            "Tab - перемещение вдоль строки (+Shift)",
+                            "F8 - штрихкоды товара"};
     expected.sort();
     EXPECT_EQ(child<QGroupBox>(e, "GroupBox1")->title(), "Горячие клавиши");
     EXPECT_EQ(legend, expected);
@@ -425,7 +427,7 @@ TEST_F(CatalogueWindows, AddingAfterCode41) {
     view()->moveTo(catcol::Mark, 5);
     QTest::keyClick(view(), Qt::Key_F2);
     ASSERT_EQ(e->productCount(), 42);
-    EXPECT_EQ(work().rowTexts(42), QStringList({"42", "***", "", "0,00", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(work().rowTexts(42), QStringList({"42", "***", "", "0,00", "", "", "", "", "", "", "", "", ""}));
     EXPECT_EQ(work().row(), 42);
     EXPECT_EQ(work().col(), catcol::Name);
 

@@ -111,7 +111,7 @@ struct ImportWindow : ::testing::Test, test::ScriptedServices {
 TEST_F(ImportWindow, StartsWithOnlyTheNameFieldOpen) {
     EXPECT_EQ(form->windowTitle(), "Импорт данных в справочник");
     EXPECT_TRUE(form->comboBox(1)->isEnabled());
-    for (int n = 2; n <= 7; ++n)
+    for (int n = 2; n <= 8; ++n)
         EXPECT_FALSE(form->comboBox(n)->isEnabled()) << n;
     EXPECT_FALSE(form->importButton()->isEnabled());
     EXPECT_TRUE(child<QRadioButton>(form.get(), "RadioButton1")->isChecked());
@@ -119,10 +119,10 @@ TEST_F(ImportWindow, StartsWithOnlyTheNameFieldOpen) {
     EXPECT_EQ(child<QGroupBox>(form.get(), "GroupBox1")->title(), "Поля для импорта");
     EXPECT_EQ(form->comboBox(1)->toolTip(), "Веберите поле базы для наименования товара");
     QStringList titles;
-    for (int c = 0; c < 7; ++c)
+    for (int c = 0; c < 8; ++c)
         titles << form->DBGrid1()->model()->headerData(c, Qt::Horizontal).toString();
     EXPECT_EQ(titles, (QStringList{"Наименование", "Цена", "Един. измерен.", "Емкость", "Производитель",
-                                   "Наимен1 для ценника", "Наимен2 для ценника"}));
+                                   "Наимен1 для ценника", "Наимен2 для ценника", "Штрихкод"}));
 }
 
 TEST_F(ImportWindow, PreviewHeadingsShowWhole) {
@@ -153,6 +153,7 @@ TEST_F(ImportWindow, OpenedSourceIsOfferedAndTheGridFollowsTheMapping) {
     EXPECT_EQ(items(form->comboBox(1)), (QStringList{"NAIM", "CENA", "ED", "KOD"}));
     EXPECT_EQ(items(form->comboBox(2)), (QStringList{"CENA", "KOD"})) << "numeric fields only";
     EXPECT_EQ(items(form->comboBox(7)), items(form->comboBox(1)));
+    EXPECT_EQ(items(form->comboBox(8)), items(form->comboBox(1))) << "the barcode from any field";
     EXPECT_TRUE(form->comboBox(1)->currentText().isEmpty());
     EXPECT_FALSE(form->importButton()->isEnabled());
 

@@ -58,6 +58,24 @@ TEST_F(PriceOptions, LayoutDecidesWhetherTheAdditionalPriceIsAllowed) {
     EXPECT_TRUE(d.sampleLabel(Element::DopPrice)->isHidden());
 }
 
+TEST_F(PriceOptions, BarcodeOnTheTagIsOnUntilSwitchedOff) {
+    TForm9 d(services);
+    d.FormActivate();
+    QCheckBox* box = child<QCheckBox>(&d, "CheckBox2");
+    EXPECT_EQ(box->text(), "Штрихкод на ценнике");
+    EXPECT_TRUE(box->isChecked()) << "on without a file";
+
+    box->setChecked(false);
+    child<QPushButton>(&d, "OKBtn")->click();
+    EXPECT_EQ(read("Options", "Barcode"), "0");
+    TForm9 again(services);
+    again.FormActivate();
+    EXPECT_FALSE(child<QCheckBox>(&again, "CheckBox2")->isChecked());
+    child<QPushButton>(&again, "Button1")->click(); // "По умолчан."
+    EXPECT_TRUE(child<QCheckBox>(&again, "CheckBox2")->isChecked());
+    EXPECT_EQ(read("Options", "Barcode"), "0") << "defaults store nothing";
+}
+
 // Without a configuration file the first OK stores the options only (creating the file); fonts
 // are stored from the next OK on.
 TEST_F(PriceOptions, OkStoresTheLayoutCountsAndFontsOnceTheFileExists) {
