@@ -9,17 +9,17 @@
 
 namespace torgal::places {
 
-QString valueName(FileKind kind) {
+QString valueName(DocumentKind kind) {
     switch (kind) {
-    case FileKind::Html:
+    case DocumentKind::Html:
         return QStringLiteral("Html");
-    case FileKind::Pdf:
+    case DocumentKind::Pdf:
         return QStringLiteral("Pdf");
-    case FileKind::Csv:
+    case DocumentKind::Csv:
         return QStringLiteral("Csv");
-    case FileKind::Report:
+    case DocumentKind::Report:
         return QStringLiteral("Report");
-    case FileKind::Import:
+    case DocumentKind::Import:
         return QStringLiteral("Import");
     }
     return QStringLiteral("Other");
@@ -33,14 +33,14 @@ QString documentsFolder() {
     return dir;
 }
 
-QString startFolder(FileKind kind) {
+QString startFolder(DocumentKind kind) {
     const QString last = RegistryStore().readString(kFoldersKey, valueName(kind));
     if (!last.isEmpty() && QFileInfo(last).isDir())
         return last;
     return documentsFolder();
 }
 
-void remember(FileKind kind, const QString& chosenPath) {
+void remember(DocumentKind kind, const QString& chosenPath) {
     const QString folder = QFileInfo(chosenPath).absolutePath();
     try {
         RegistryStore().writeString(kFoldersKey, valueName(kind), folder);
@@ -49,7 +49,7 @@ void remember(FileKind kind, const QString& chosenPath) {
     }
 }
 
-std::optional<QString> askSaveFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter,
+std::optional<QString> askSaveFile(Dialogs& dialogs, DocumentKind kind, const QString& caption, const QString& filter,
                                    const QString& suggestedName) {
     const QString start = startFolder(kind);
     const std::optional<QString> chosen =
@@ -59,7 +59,7 @@ std::optional<QString> askSaveFile(Dialogs& dialogs, FileKind kind, const QStrin
     return chosen;
 }
 
-std::optional<QString> askOpenFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter) {
+std::optional<QString> askOpenFile(Dialogs& dialogs, DocumentKind kind, const QString& caption, const QString& filter) {
     const std::optional<QString> chosen = dialogs.openFile(caption, startFolder(kind), filter);
     if (chosen && !chosen->isEmpty())
         remember(kind, *chosen);

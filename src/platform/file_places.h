@@ -14,7 +14,7 @@
 
 namespace torgal {
 
-enum class FileKind {
+enum class DocumentKind {
     Html,   // HTML pages of the sheet, cash report, waybills and catalogue
     Pdf,    // "Сохранить в PDF"
     Csv,    // "Сохранить в CSV"
@@ -26,22 +26,22 @@ namespace places {
 
 // The registry key and the value name of a kind.
 inline const QString kFoldersKey = QStringLiteral("\\Software\\Torgal\\Folders");
-QString valueName(FileKind kind);
+QString valueName(DocumentKind kind);
 
 // The user's documents folder (QStandardPaths::DocumentsLocation), created when missing.
 QString documentsFolder();
 // The folder a dialog for `kind` starts in.
-QString startFolder(FileKind kind);
+QString startFolder(DocumentKind kind);
 // Keeps the folder of `chosenPath` as the last one of `kind`. A store that cannot be written
 // loses only this convenience: nothing is reported.
-void remember(FileKind kind, const QString& chosenPath);
+void remember(DocumentKind kind, const QString& chosenPath);
 
 // The save dialog in the start folder of `kind` (with `suggestedName` filled in when given); the
 // chosen file's folder is remembered. Nothing when cancelled.
-std::optional<QString> askSaveFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter,
+std::optional<QString> askSaveFile(Dialogs& dialogs, DocumentKind kind, const QString& caption, const QString& filter,
                                    const QString& suggestedName = {});
 // The open dialog likewise.
-std::optional<QString> askOpenFile(Dialogs& dialogs, FileKind kind, const QString& caption, const QString& filter);
+std::optional<QString> askOpenFile(Dialogs& dialogs, DocumentKind kind, const QString& caption, const QString& filter);
 
 } // namespace places
 } // namespace torgal

@@ -26,10 +26,10 @@ struct FilePlaces : ::testing::Test {
 
 TEST_F(FilePlaces, StartsInTheDocumentsFolderAndMakesIt) {
     ASSERT_FALSE(QFileInfo::exists(documents));
-    for (FileKind kind : {FileKind::Html, FileKind::Pdf, FileKind::Csv, FileKind::Report, FileKind::Import})
+    for (DocumentKind kind : {DocumentKind::Html, DocumentKind::Pdf, DocumentKind::Csv, DocumentKind::Report, DocumentKind::Import})
         EXPECT_EQ(places::startFolder(kind), documents) << places::valueName(kind).toStdString();
     EXPECT_TRUE(QFileInfo(documents).isDir());
-    EXPECT_FALSE(places::startFolder(FileKind::Html).startsWith(home.path() + "/xdg-data"));
+    EXPECT_FALSE(places::startFolder(DocumentKind::Html).startsWith(home.path() + "/xdg-data"));
 }
 
 TEST_F(FilePlaces, EachKindRemembersItsOwnFolderAcrossStores) {
@@ -38,29 +38,29 @@ TEST_F(FilePlaces, EachKindRemembersItsOwnFolderAcrossStores) {
     QDir().mkpath(pdf);
 
     dialogs.file(html + "/касса.html");
-    ASSERT_EQ(places::askSaveFile(dialogs, FileKind::Html, "Сохранить в HTML", "*.html"), html + "/касса.html");
+    ASSERT_EQ(places::askSaveFile(dialogs, DocumentKind::Html, "Сохранить в HTML", "*.html"), html + "/касса.html");
     dialogs.file(pdf + "/лист.pdf");
-    places::askSaveFile(dialogs, FileKind::Pdf, "Сохранить в PDF", "*.pdf", "13_12_26.pdf");
+    places::askSaveFile(dialogs, DocumentKind::Pdf, "Сохранить в PDF", "*.pdf", "13_12_26.pdf");
     dialogs.file(std::nullopt); // cancelled: nothing remembered
-    places::askOpenFile(dialogs, FileKind::Import, "Базы для импорта", "*.dbf");
+    places::askOpenFile(dialogs, DocumentKind::Import, "Базы для импорта", "*.dbf");
 
     EXPECT_EQ(dialogs.fileStarts(), (QStringList{documents, documents + "/13_12_26.pdf", documents}));
-    EXPECT_EQ(places::startFolder(FileKind::Html), html);
-    EXPECT_EQ(places::startFolder(FileKind::Pdf), pdf);
-    EXPECT_EQ(places::startFolder(FileKind::Import), documents);
+    EXPECT_EQ(places::startFolder(DocumentKind::Html), html);
+    EXPECT_EQ(places::startFolder(DocumentKind::Pdf), pdf);
+    EXPECT_EQ(places::startFolder(DocumentKind::Import), documents);
     EXPECT_EQ(RegistryStore().readString(places::kFoldersKey, "Html"), html) << "kept for the next start";
 
     dialogs.clear();
     dialogs.file(std::nullopt);
-    places::askSaveFile(dialogs, FileKind::Pdf, "Сохранить в PDF", "*.pdf", "14_12_26.pdf");
+    places::askSaveFile(dialogs, DocumentKind::Pdf, "Сохранить в PDF", "*.pdf", "14_12_26.pdf");
     EXPECT_EQ(dialogs.fileStarts(), QStringList{pdf + "/14_12_26.pdf"});
 }
 
 TEST_F(FilePlaces, FolderThatWasRemovedFallsBackToDocuments) {
     const QString gone = home.file("флешка");
     QDir().mkpath(gone);
-    places::remember(FileKind::Csv, gone + "/лист.csv");
-    ASSERT_EQ(places::startFolder(FileKind::Csv), gone);
+    places::remember(DocumentKind::Csv, gone + "/лист.csv");
+    ASSERT_EQ(places::startFolder(DocumentKind::Csv), gone);
     QDir(gone).removeRecursively();
-    EXPECT_EQ(places::startFolder(FileKind::Csv), documents);
+    EXPECT_EQ(places::startFolder(DocumentKind::Csv), documents);
 }

@@ -614,7 +614,7 @@ void TfmSprEdit::HTML1Click() {
         if (!print_->askParams(ParamsUse::Html))
             return;
         const std::optional<QString> name =
-            places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+            places::askSaveFile(services_.dialogs, DocumentKind::Html, QStringLiteral("Сохранить в HTML"),
                                 QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!name)
             return;

@@ -157,7 +157,7 @@ void TfmImport::clearMapping() {
 void TfmImport::Button1Click() {
     guarded(services_.dialogs, [&] {
         const std::optional<QString> path =
-            places::askOpenFile(services_.dialogs, FileKind::Import, QStringLiteral("Базы для импорта"),
+            places::askOpenFile(services_.dialogs, DocumentKind::Import, QStringLiteral("Базы для импорта"),
                                 QStringLiteral("Базы данных (*.db *.dbf *.csv)"));
         if (path && QFileInfo::exists(*path))
             openSource(*path);

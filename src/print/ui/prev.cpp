@@ -293,7 +293,7 @@ void TFormPrev::SpeedButton11Click() {
     if (!hasReportFile(kind_))
         return;
     const ReportKindInfo& info = reportKindInfo(kind_);
-    const auto chosen = places::askSaveFile(services_.dialogs, FileKind::Report, QStringLiteral("Сохранить отчет"),
+    const auto chosen = places::askSaveFile(services_.dialogs, DocumentKind::Report, QStringLiteral("Сохранить отчет"),
                                             info.fileFilter, proposedReportFile(services_.clock));
     if (!chosen)
         return;
@@ -309,7 +309,7 @@ void TFormPrev::SpeedButton5Click() {
         return;
     const ReportKindInfo& info = reportKindInfo(kind_);
     const auto chosen =
-        places::askOpenFile(services_.dialogs, FileKind::Report, QStringLiteral("Открыть отчет"), info.fileFilter);
+        places::askOpenFile(services_.dialogs, DocumentKind::Report, QStringLiteral("Открыть отчет"), info.fileFilter);
     if (!chosen || !QFileInfo(*chosen).isFile())
         return;
     ui->SpeedButton4->setEnabled(false);
@@ -346,7 +346,7 @@ void TFormPrev::SpeedButton13Click() {
 
 void TFormPrev::SpeedButtonPdfClick() {
     const auto chosen =
-        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+        places::askSaveFile(services_.dialogs, DocumentKind::Pdf, QStringLiteral("Сохранить в PDF"),
                             QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;

@@ -168,7 +168,7 @@ void QtPrintHouse::offerPdf(ReportKind kind) {
     if (!services_.dialogs.confirm(QStringLiteral("Принтер не установлен. Сохранить документ в PDF?")))
         return;
     const auto chosen =
-        places::askSaveFile(services_.dialogs, FileKind::Pdf, QStringLiteral("Сохранить в PDF"),
+        places::askSaveFile(services_.dialogs, DocumentKind::Pdf, QStringLiteral("Сохранить в PDF"),
                             QStringLiteral("PDF (*.pdf)"), proposedReportFile(services_.clock, QStringLiteral(".pdf")));
     if (!chosen)
         return;

@@ -815,7 +815,7 @@ void TForm1::N25Click() {
         if (!printHouse_->askParams(ParamsUse::Html))
             return;
         const std::optional<QString> chosen =
-            places::askSaveFile(services_.dialogs, FileKind::Html, QStringLiteral("Сохранить в HTML"),
+            places::askSaveFile(services_.dialogs, DocumentKind::Html, QStringLiteral("Сохранить в HTML"),
                                 QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;

@@ -15,7 +15,7 @@ bool exportCsv(Services& services, QWidget* asking,
     bool written = false;
     guarded(services.dialogs, [&] {
         std::optional<QString> path =
-            places::askSaveFile(services.dialogs, FileKind::Csv, QStringLiteral("Сохранить в CSV"),
+            places::askSaveFile(services.dialogs, DocumentKind::Csv, QStringLiteral("Сохранить в CSV"),
                                 QStringLiteral("Таблицы в формате *.csv (*.csv)"));
         if (!path || path->isEmpty())
             return;

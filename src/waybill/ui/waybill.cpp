@@ -281,7 +281,7 @@ void TForm3::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const std::optional<QString> chosen = places::askSaveFile(services_.dialogs, FileKind::Html, kSaveAsCaption,
+        const std::optional<QString> chosen = places::askSaveFile(services_.dialogs, DocumentKind::Html, kSaveAsCaption,
                                                                   QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen)
             return;
