@@ -26,7 +26,8 @@ struct FilePlaces : ::testing::Test {
 
 TEST_F(FilePlaces, StartsInTheDocumentsFolderAndMakesIt) {
     ASSERT_FALSE(QFileInfo::exists(documents));
-    for (DocumentKind kind : {DocumentKind::Html, DocumentKind::Pdf, DocumentKind::Csv, DocumentKind::Report, DocumentKind::Import})
+    for (DocumentKind kind :
+         {DocumentKind::Html, DocumentKind::Pdf, DocumentKind::Csv, DocumentKind::Report, DocumentKind::Import})
         EXPECT_EQ(places::startFolder(kind), documents) << places::valueName(kind).toStdString();
     EXPECT_TRUE(QFileInfo(documents).isDir());
     EXPECT_FALSE(places::startFolder(DocumentKind::Html).startsWith(home.path() + "/xdg-data"));

@@ -459,8 +459,9 @@ void TForm6::NHtmlClick() {
     guarded(services_.dialogs, [&] {
         if (!print_->askParams(ParamsUse::Html))
             return;
-        const auto chosen = places::askSaveFile(services_.dialogs, DocumentKind::Html, QStringLiteral("Сохранить в HTML"),
-                                                QStringLiteral("Отчеты в формате *.html (*.html)"));
+        const auto chosen =
+            places::askSaveFile(services_.dialogs, DocumentKind::Html, QStringLiteral("Сохранить в HTML"),
+                                QStringLiteral("Отчеты в формате *.html (*.html)"));
         if (!chosen || chosen->isEmpty())
             return;
         QString path = *chosen;

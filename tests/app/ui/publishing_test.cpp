@@ -90,7 +90,7 @@ TEST_F(PublishingProgramTest, BaseThatDoesNotPublishKeepsItsWindowAsItWas) {
     appWindows->publisher().waitIdle();
     EXPECT_FALSE(appWindows->publisher().enabled());
     EXPECT_EQ(appWindows->publishStatus(), nullptr);
-    EXPECT_EQ(form->findChild<QStatusBar*>(), nullptr);
+    EXPECT_EQ(form->findChild<QLabel*>(QStringLiteral("PanelPublish")), nullptr);
     ASSERT_TRUE(newDay());
     appWindows->publisher().waitIdle();
     EXPECT_EQ(appWindows->publishStatus(), nullptr);
