@@ -82,6 +82,7 @@ QString archiveFixtureDay(const QString& baseDir, const FixtureDay& day) {
     PrintParams params;
     params.date = day.date;
     params.seller = day.seller;
+    params.day = weekdayName(day.date);
     CashReportInput input{&figures, &paidOut, &debts, params, QStringLiteral("Точка")};
 
     archive::DaySummary summary;
