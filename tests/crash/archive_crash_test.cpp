@@ -2,6 +2,7 @@
 // archive, and checks after every kill that no archive folder under a final name is incomplete,
 // and that the sheet on disk never shows a rolled-over day whose closing was not archived.
 
+#include "crash/random_kills.h"
 #include "data/base_tables.h"
 #include "data/formats.h"
 #include "data/ini_file.h"
@@ -13,7 +14,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -83,31 +83,14 @@ TEST(CrashDuringArchive, NoHalfFolderUnderAFinalNameAndNoRolloverWithoutItsArchi
     constexpr int kKills = 60;
     constexpr qint64 kBudgetMs = 25000;
     int kills = 0, partsSeen = 0, savedNotArchived = 0;
-    qint64 windowMs = 0;
+    // The kills fall within the time the first run takes for three new days.
+    crash::RandomKills killer(helper, rng);
     QElapsedTimer clock;
     clock.start();
     while (kills < kKills && clock.elapsed() < kBudgetMs) {
-        QProcess child;
-        child.start(helper, {dir});
-        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
-        if (windowMs == 0) {
-            // The first run measures how long three new days take; the kills fall within that.
-            QElapsedTimer started;
-            started.start();
-            QByteArray out;
-            while (out.count("rolled") < 3 && started.elapsed() < 30000 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(20);
-                out += child.readAllStandardOutput();
-            }
-            windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_GE(out.count("rolled"), 3)
-                << "the helper archives nothing: " << child.readAllStandardError().toStdString();
-        } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
-            ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
-            break;
-        }
-        child.kill();
-        child.waitForFinished();
+        const crash::KilledRun run =
+            killer.run({dir}, QByteArray(), [](const QByteArray& out) { return out.count("rolled") >= 3; });
+        ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         ++kills;
         SCOPED_TRACE("after kill " + std::to_string(kills));
 

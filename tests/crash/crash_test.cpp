@@ -4,6 +4,7 @@
 // what the save wrote, and that the catalogue's index matches it once the base is opened again.
 
 #include "crash/crash_contents.h"
+#include "crash/random_kills.h"
 
 #include "app/info_base.h"
 #include "data/base_tables.h"
@@ -15,7 +16,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -98,9 +98,9 @@ TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKil
     std::map<QString, int> phases; // what the child had done last when it was killed
     int runs = 0, kills = 0, upgradeRuns = 0, oldLayoutsSeen = 0, staleIndexes = 0, leftovers = 0;
     qint64 oldGeneration = -1; // the generation written in the old layouts, until upgraded
-    // How long the child takes to open the base and save three generations, measured by the first
-    // run: the kills fall at random moments within it, on the opening, the upgrades and each save.
-    qint64 windowMs = 0;
+    // The kills fall at random moments within the time the first run takes to open the base and save
+    // three generations: on the opening, the upgrades and each save.
+    crash::RandomKills killer(helper, rng);
     QElapsedTimer clock;
     clock.start();
     while (kills < kKills && clock.elapsed() < kBudgetMs) {
@@ -112,30 +112,13 @@ TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKil
         }
         const qint64 first = std::max({truth["spr"], truth["sheet"], truth["ini"]}) + 1;
 
-        QProcess child;
-        child.start(helper, {dir, QString::number(first)});
-        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+        const QByteArray goal = "ini " + QByteArray::number(first + 2) + "\n";
+        const crash::KilledRun run = killer.run({dir, QString::number(first)}, QByteArray(),
+                                                [&](const QByteArray& out) { return out.contains(goal); });
         ++runs;
-        QByteArray out;
-        if (windowMs == 0) {
-            QElapsedTimer started;
-            started.start();
-            const QByteArray goal = "ini " + QByteArray::number(first + 2) + "\n";
-            while (!out.contains(goal) && started.elapsed() < 30000 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(50);
-                out += child.readAllStandardOutput();
-            }
-            windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal))
-                << "the helper saves nothing: " << child.readAllStandardError().toStdString();
-        } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
-            ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
-            break;
-        }
-        child.kill(); // SIGKILL
-        child.waitForFinished();
+        ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         ++kills;
-        out += child.readAllStandardOutput();
+        const QByteArray& out = run.out;
 
         std::map<QString, qint64> reported;
         QString last = QStringLiteral("start");
@@ -219,7 +202,7 @@ TEST(CrashDuringSaves, EveryTableIsWholeOldOrNewWithItsIndexMatchingAfterEachKil
                                 .arg(runs)
                                 .arg(kills)
                                 .arg(phaseText)
-                                .arg(windowMs)
+                                .arg(killer.windowMs())
                                 .arg(upgradeRuns)
                                 .arg(oldLayoutsSeen)
                                 .arg(staleIndexes)

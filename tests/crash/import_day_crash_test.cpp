@@ -5,6 +5,7 @@
 // new, and nothing else in the folder.
 
 #include "crash/crash_contents.h"
+#include "crash/random_kills.h"
 
 #include "app/info_base.h"
 #include "cash/debts.h"
@@ -16,7 +17,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -101,49 +101,21 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
     constexpr qint64 kBudgetMs = 40000;
     std::map<QString, int> phases;
     int runs = 0, kills = 0, recovered = 0, withoutDay = 0;
-    qint64 generation = 0, windowMs = 0;
+    qint64 generation = 0;
+    // The kills fall within the work, not within the start of the process: from the loading on,
+    // within the time the first run takes for two imports and two new days.
+    crash::RandomKills killer(helper, rng);
     QElapsedTimer clock;
     clock.start();
     while (kills < kKills && clock.elapsed() < kBudgetMs) {
         const qint64 first = generation + 1;
-        QProcess child;
-        child.start(helper, {dir, QString::number(first)});
-        ASSERT_TRUE(child.waitForStarted()) << child.errorString().toStdString();
+        const QByteArray goal = "day " + QByteArray::number(first + 1) + "\n";
+        const crash::KilledRun run = killer.run({dir, QString::number(first)}, "loaded",
+                                                [&](const QByteArray& out) { return out.contains(goal); });
         ++runs;
-        // The kills fall within the work, not within the start of the process: wait until the
-        // base is loaded.
-        QByteArray out;
-        QElapsedTimer started;
-        started.start();
-        while (!out.contains("loaded") && started.elapsed() < 30000 && child.state() == QProcess::Running) {
-            child.waitForReadyRead(20);
-            out += child.readAllStandardOutput();
-        }
-        ASSERT_TRUE(out.contains("loaded"))
-            << "the helper opens no base: " << child.readAllStandardError().toStdString();
-        if (windowMs == 0) {
-            // The first run measures how long two imports and two new days take.
-            started.restart();
-            const QByteArray goal = "day " + QByteArray::number(first + 1) + "\n";
-            while (!out.contains(goal) && started.elapsed() < 30000 && child.state() == QProcess::Running) {
-                child.waitForReadyRead(20);
-                out += child.readAllStandardOutput();
-            }
-            windowMs = std::max<qint64>(started.elapsed(), 1);
-            ASSERT_TRUE(out.contains(goal))
-                << "the helper stores nothing: " << child.readAllStandardError().toStdString();
-        } else if (child.waitForFinished(int(std::uniform_int_distribution<qint64>(0, windowMs)(rng)))) {
-            ADD_FAILURE() << "the helper ended by itself: " << child.readAllStandardError().toStdString();
-            break;
-        }
-        child.kill(); // SIGKILL
-        child.waitForFinished();
+        ASSERT_TRUE(run.failure.isEmpty()) << run.failure.toStdString();
         ++kills;
-        out += child.readAllStandardOutput();
-        QString last = QStringLiteral("start");
-        for (const QByteArray& line : out.split('\n'))
-            if (line.count(' ') == 1)
-                last = QString::fromLatin1(line.split(' ')[0]);
+        const QString last = crash::lastStep(run.out);
         ++phases[last];
 
         // The next command opens the base: an interrupted group goes back, leftovers go.
@@ -170,7 +142,7 @@ TEST(CrashDuringImportsAndNewDays, EveryBaseIsAllOldOrAllNewWithNoLeftovers) {
                                 .arg(runs)
                                 .arg(kills)
                                 .arg(phaseText)
-                                .arg(windowMs)
+                                .arg(killer.windowMs())
                                 .arg(recovered)
                                 .arg(withoutDay)
                                 .arg(generation);

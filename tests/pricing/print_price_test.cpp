@@ -9,6 +9,7 @@
 #include "data/locations.h"
 #include "data/string_grid.h"
 #include "support/recording_canvas.h"
+#include "support/tag_catalogue.h"
 #include "support/temp_home.h"
 
 #include <gtest/gtest.h>
@@ -26,24 +27,10 @@ struct Product {
 };
 
 StringGrid catalogueOf(const std::vector<Product>& products) {
-    StringGrid grid;
-    catalogue::shapeCatalogueGrid(grid);
-    grid.setRowCount(int(products.size()) + 1);
-    for (int i = 0; i < int(products.size()); ++i) {
-        const Product& p = products[std::size_t(i)];
-        const int r = i + 1;
-        grid.setCell(0, r, QString::number(r));
-        grid.setCell(1, r, QStringLiteral("Товар ") + QString::number(r));
-        grid.setCell(2, r, p.mark);
-        grid.setCell(3, r, p.price);
-        grid.setCell(4, r, p.naim1);
-        grid.setCell(5, r, p.naim2);
-        grid.setCell(6, r, p.kol);
-        grid.setCell(7, r, p.emc);
-        grid.setCell(8, r, p.madeIn);
-        grid.setCell(9, r, p.dop);
-    }
-    return grid;
+    std::vector<test::TagRow> rows;
+    for (const Product& p : products)
+        rows.push_back({p.mark, p.price, p.naim1, p.naim2, p.kol, p.emc, p.madeIn, p.dop});
+    return test::tagCatalogueGrid(rows);
 }
 
 class PriceTagsTest : public ::testing::Test {

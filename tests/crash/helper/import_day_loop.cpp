@@ -8,55 +8,37 @@
 //   torgal_import_day_crash_helper DIR FIRST-GENERATION
 
 #include "crash/crash_contents.h"
+#include "crash/helper/helper_main.h"
 
 #include "cash/cash.h"
 #include "catalogue/catalogue_import.h"
-#include "data/base_tables.h"
 #include "data/locations.h"
-#include "data/progress.h"
 #include "sheet/new_day.h"
-
-#include <cstdio>
 
 using namespace torgal;
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s DIR FIRST-GENERATION\n", argv[0]);
-        return 2;
-    }
-    const QString dir = QString::fromLocal8Bit(argv[1]);
-    qint64 g = QByteArray(argv[2]).toLongLong();
-    auto say = [](const char* what, qint64 gen) {
-        std::printf("%s %lld\n", what, static_cast<long long>(gen));
-        std::fflush(stdout);
-    };
-    try {
+    return crash::runHelper(argc, argv, [](const QString& dir, qint64 g) {
         Locations locations(dir);
         locations.setBase(QStringLiteral("Крах"), dir);
-        DbfTable spr, sheetTable, paidOut;
-        StringGrid catalogueGrid, sheetGrid;
-        NullProgress gauge;
-        spr.open(dir, tables::kCatalogue);
-        catalogue::LoadCatalogue(spr, catalogueGrid);
-        sheetTable.open(dir, tables::kSheet);
-        LoadSheet(sheetTable, spr, sheetGrid, gauge);
+        crash::OpenBase base(dir);
+        DbfTable paidOut;
         paidOut.open(dir, tables::kPaidOut);
-        say("loaded", g);
+        crash::say("loaded", g);
         for (;; ++g) {
-            crash::fillCatalogue(catalogueGrid, g);
-            catalogue::emptySheetForImport(sheetGrid);
-            catalogue::storeImport(spr, catalogueGrid, QString(), &sheetTable, &sheetGrid);
-            say("import", g);
+            crash::fillCatalogue(base.catalogueGrid, g);
+            catalogue::emptySheetForImport(base.sheetGrid);
+            catalogue::storeImport(base.spr, base.catalogueGrid, QString(), &base.sheetTable, &base.sheetGrid);
+            crash::say("import", g);
 
             paidOut.append({1, g, QStringLiteral("выдача")});
             paidOut.flush();
-            say("paid", g);
+            crash::say("paid", g);
 
-            crash::fillSheet(sheetGrid, g);
+            crash::fillSheet(base.sheetGrid, g);
             NewDayContext day;
-            day.sheet.grid = &sheetGrid;
-            day.sheet.table = &sheetTable;
+            day.sheet.grid = &base.sheetGrid;
+            day.sheet.table = &base.sheetTable;
             day.openingTotal = QString::number(g);
             day.paidOut = &paidOut;
             day.rollCash = [&] {
@@ -68,10 +50,7 @@ int main(int argc, char** argv) {
                     nullptr);
             };
             RollOverDay(day);
-            say("day", g);
+            crash::say("day", g);
         }
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -11,6 +11,7 @@
 #include "pricing/PrintPrice.h"
 #include "support/measuring_canvas.h"
 #include "support/page_checks.h"
+#include "support/tag_catalogue.h"
 #include "support/temp_home.h"
 
 #include <gmock/gmock.h>
@@ -41,24 +42,10 @@ struct TagProduct {
 };
 
 StringGrid tagCatalogue(const std::vector<TagProduct>& products, int copies) {
-    StringGrid grid;
-    catalogue::shapeCatalogueGrid(grid);
-    grid.setRowCount(int(products.size()) + 1);
-    for (int i = 0; i < int(products.size()); ++i) {
-        const TagProduct& p = products[std::size_t(i)];
-        const int r = i + 1;
-        grid.setCell(0, r, QString::number(r));
-        grid.setCell(1, r, QStringLiteral("Товар %1").arg(r));
-        grid.setCell(2, r, QString::number(copies));
-        grid.setCell(3, r, p.price);
-        grid.setCell(4, r, p.naim1);
-        grid.setCell(5, r, p.naim2);
-        grid.setCell(6, r, p.kol);
-        grid.setCell(7, r, p.emc);
-        grid.setCell(8, r, p.madeIn);
-        grid.setCell(9, r, p.dop);
-    }
-    return grid;
+    std::vector<test::TagRow> rows;
+    for (const TagProduct& p : products)
+        rows.push_back({QString::number(copies), p.price, p.naim1, p.naim2, p.kol, p.emc, p.madeIn, p.dop});
+    return test::tagCatalogueGrid(rows);
 }
 
 const std::vector<TagProduct> kHostileTags = {
