@@ -97,8 +97,9 @@ struct PrintCash::Layout {
     void right(int edge, int y, const QString& s) { c.textOut(edge - c.textWidth(s), y, s); }
     // A text in [left, right): drawn smaller, then cut with "…", when it does not fit.
     FittedText fitLeft(int left, int right, int y, const QString& s) { return fitTextOut(c, left, y, right - left, s); }
+    // An amount (or a text ending in one) in [left, right): drawn smaller as far as needed, never cut.
     FittedText fitRight(int left, int right, int y, const QString& s) {
-        return fitTextOut(c, left, y, right - left, s, TextAlign::Right);
+        return fitWholeOut(c, left, y, right - left, s, TextAlign::Right);
     }
     void line(int x1, int y1, int x2, int y2) {
         c.moveTo(x1, y1);
@@ -136,7 +137,8 @@ struct PrintCash::Layout {
             fitLeft(x0, w - n.mr, y, QStringLiteral("Отчет (касса) за ") + r.date + QStringLiteral(", ") + r.day);
         const int sellerLeft = x0 + title.width + n.u12;
         if (sellerLeft < w - n.mr)
-            fitRight(sellerLeft, w - n.mr, y, QStringLiteral("По торгалю: ") + seller);
+            fitTextOut(c, sellerLeft, y, w - n.mr - sellerLeft, QStringLiteral("По торгалю: ") + seller,
+                       TextAlign::Right);
     }
 
     const QString& slot(int i) const { return r.slotTexts[static_cast<size_t>(i)]; }
@@ -275,7 +277,8 @@ struct PrintCash::Layout {
     void dayTotals(int y) {
         font(kBodyPoints, true);
         const int middle = n.ml + (w - n.mr - 2 - n.ml) / 2;
-        fitLeft(n.ml, middle - pad, y, QStringLiteral("Выдано в долг за день: ") + slot(cashslot::NewDebts));
+        fitWholeOut(c, n.ml, y, middle - pad - n.ml,
+                    QStringLiteral("Выдано в долг за день: ") + slot(cashslot::NewDebts), TextAlign::Left);
         fitRight(middle + pad, w - n.mr - 2, y, QStringLiteral("Приход за день: ") + slot(cashslot::Repayments));
     }
 };

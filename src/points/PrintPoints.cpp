@@ -1,5 +1,7 @@
 #include "points/PrintPoints.h"
 
+#include "print/text_fit.h"
+
 #include <QtMath>
 
 namespace torgal::points {
@@ -7,16 +9,6 @@ namespace torgal::points {
 namespace {
 constexpr int kPoints = 9;
 constexpr int kTitlePoints = 12;
-const QString kEllipsis = QStringLiteral("…");
-
-QString fitted(Canvas& c, const QString& text, int width) {
-    if (c.textWidth(text) <= width)
-        return text;
-    QString cut = text;
-    while (!cut.isEmpty() && c.textWidth(cut + kEllipsis) > width)
-        cut.chop(1);
-    return cut.isEmpty() ? QString() : cut + kEllipsis;
-}
 } // namespace
 
 void TableRenderer::setFont(const RenderTarget& t, int points, bool bold) const {
@@ -74,11 +66,12 @@ void TableRenderer::row(const RenderTarget& t, int y, const QStringList& cells, 
     for (qsizetype i = 0; i + 1 < columnX_.size(); ++i) {
         const int x0 = columnX_[i], x1 = columnX_[i + 1];
         c.rectangle(x0, y, x1 + 1, y + rowHeight_ + 1);
-        const QString text = fitted(c, cells.value(i), x1 - x0 - 2 * pad);
-        const bool right = !heading && table_.numeric.value(i);
-        const int x = right ? x1 - pad - c.textWidth(text) : x0 + pad;
         c.setBrush(0xFFFFFF, BrushStyle::Clear);
-        c.textOut(x, textY, text);
+        // Numbers are printed whole, smaller as far as needed; names are cut when they must be.
+        if (!heading && table_.numeric.value(i))
+            fitWholeOut(c, x0 + pad, textY, x1 - x0 - 2 * pad, cells.value(i));
+        else
+            fitTextOut(c, x0 + pad, textY, x1 - x0 - 2 * pad, cells.value(i));
         c.setBrush(heading ? 0xE0E0E0 : 0xFFFFFF, heading ? BrushStyle::Solid : BrushStyle::Clear);
     }
 }
@@ -91,10 +84,10 @@ void TableRenderer::drawPage(const RenderTarget& t, int page) {
     if (page == 1) {
         setFont(t, kTitlePoints, true);
         c.setBrush(0xFFFFFF, BrushStyle::Clear);
-        c.textOut(left_, y, fitted(c, table_.title, right_ - left_));
+        fitTextOut(c, left_, y, right_ - left_, table_.title);
         y += titleHeight_;
         setFont(t, kPoints, false);
-        c.textOut(left_, y, fitted(c, table_.subtitle, right_ - left_));
+        fitTextOut(c, left_, y, right_ - left_, table_.subtitle);
         y += titleHeight_;
     }
     row(t, y, table_.headings, false, true);

@@ -430,7 +430,10 @@ void PriceTagRenderer::drawTag(const RenderTarget& target, const TagGeometry& g,
 
     if (extra) {
         const FontSpec dopFont = apply(Element::DopPrice, preset(12, true));
-        centredText(texts[DopPrice], dopY, band(dopY, bottomY), 1, dopFont, inner);
+        // The extra price is a price too: whole, smaller as far as needed.
+        if (!texts[DopPrice].isEmpty())
+            centred(fitWhole(canvas, texts[DopPrice], dopFont, inner, band(dopY, bottomY)), dopY, band(dopY, bottomY),
+                    dopFont);
     }
 }
 

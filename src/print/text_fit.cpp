@@ -188,13 +188,28 @@ void drawFitted(Canvas& canvas, const FittedText& fitted, int left, int top, int
     }
 }
 
-FittedText fitTextOut(Canvas& canvas, int left, int top, int width, const QString& text, TextAlign align) {
+namespace {
+
+template <typename Fit>
+FittedText fitOut(Canvas& canvas, int left, int top, int width, const QString& text, TextAlign align, Fit fit) {
     const FontSpec font = canvas.font();
     const int height = canvas.textHeight(text);
-    const FittedText fitted = fitText(canvas, text, font, width);
+    const FittedText fitted = fit(canvas, text, font, width);
     drawFitted(canvas, fitted, left, top + (height - fitted.lineHeight) / 2, width, align);
     canvas.setFont(font);
     return fitted;
+}
+
+} // namespace
+
+FittedText fitTextOut(Canvas& canvas, int left, int top, int width, const QString& text, TextAlign align) {
+    return fitOut(canvas, left, top, width, text, align,
+                  [](Canvas& c, const QString& s, const FontSpec& f, int w) { return fitText(c, s, f, w); });
+}
+
+FittedText fitWholeOut(Canvas& canvas, int left, int top, int width, const QString& text, TextAlign align) {
+    return fitOut(canvas, left, top, width, text, align,
+                  [](Canvas& c, const QString& s, const FontSpec& f, int w) { return fitWhole(c, s, f, w); });
 }
 
 } // namespace torgal

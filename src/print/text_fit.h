@@ -38,5 +38,8 @@ void drawFitted(Canvas& canvas, const FittedText& fitted, int left, int top, int
 // draws it vertically centred on the line the unshrunk font would take at `top`, restores the font.
 FittedText fitTextOut(Canvas& canvas, int left, int top, int width, const QString& text,
                       TextAlign align = TextAlign::Left);
+// The same for an amount, a quantity or a number, which is never cut: it shrinks as far as needed.
+FittedText fitWholeOut(Canvas& canvas, int left, int top, int width, const QString& text,
+                       TextAlign align = TextAlign::Right);
 
 } // namespace torgal

@@ -209,7 +209,7 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
         const int top = y;
         y += h;
         c.rectangle(lm_ - 2 * h, top, lm_, y);
-        fitTextOut(c, lm_ - 2 * h + 2, top + 1, 2 * h - 2 - inset, QString::number(row));
+        fitWholeOut(c, lm_ - 2 * h + 2, top + 1, 2 * h - 2 - inset, QString::number(row), TextAlign::Left);
         for (int col = 0; col < printed; ++col) {
             const int right = x_[col] + w_[col];
             c.rectangle(x_[col], top, right, y);
@@ -223,7 +223,8 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
             }
             if (!current_.printZeros && isZeroText(text))
                 continue;
-            fitTextOut(c, x_[col] + inset, top + 1, w_[col] - inset - 1, text, TextAlign::Right);
+            // Numbers are printed whole: smaller, as far as needed, rather than cut.
+            fitWholeOut(c, x_[col] + inset, top + 1, w_[col] - inset - 1, text);
         }
     }
 
@@ -244,7 +245,7 @@ void SheetRenderer::drawPage(const RenderTarget& t, int page) {
     for (const auto& [col, text] : sums) {
         if (col >= printed)
             continue;
-        fitTextOut(c, x_[col] + inset, y - h, w_[col] - inset, *text, TextAlign::Right);
+        fitWholeOut(c, x_[col] + inset, y - h, w_[col] - inset, *text);
     }
 }
 

@@ -150,8 +150,11 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
             const int w = widths_[std::size_t(i)];
             frame(t, x, y0, x + w, y0 + u);
             // Every text keeps one unit from both lines of its cell.
-            fitTextOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n),
-                       i < 2 ? TextAlign::Left : TextAlign::Right);
+            // Names are cut when they must be; numbers are printed whole, smaller as far as needed.
+            if (i < 2)
+                fitTextOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n));
+            else
+                fitWholeOut(c, x + u, y0 + 1, w - 2 * u, report_.lines.cell(i, n));
             x += w;
         }
         t.yield();
@@ -165,7 +168,7 @@ void WaybillRenderer::drawPage(const RenderTarget& t, int page) {
     setFont(t, 8, true);
     const FittedText total = fitTextOut(c, L + 2 * u, y1 - u, X - L - 3 * u, wbtext::Total);
     const int totalLeft = L + 2 * u + total.width + u;
-    fitTextOut(c, totalLeft, y1 - u, X - u - totalLeft, report_.total, TextAlign::Right);
+    fitWholeOut(c, totalLeft, y1 - u, X - u - totalLeft, report_.total);
 
     // Signatures: each name keeps to its half of the line, the right ones to the margin.
     const int x2 = (PW - Rm - L) / 2 + 4 * u;

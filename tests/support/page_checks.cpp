@@ -1,5 +1,7 @@
 #include "support/page_checks.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace torgal::test {
@@ -139,6 +141,15 @@ QStringList pageFaults(const std::vector<CanvasOp>& ops, int pageWidth, int page
                 faults << QStringLiteral("covered: %1").arg(quoted(ops[t]));
     }
     return faults;
+}
+
+QStringList cutNumbers(const std::vector<CanvasOp>& ops) {
+    static const QRegularExpression cutAfterADigit(QStringLiteral("[0-9,]…$"));
+    QStringList cut;
+    for (const CanvasOp& o : ops)
+        if (o.kind == CanvasOp::Text && cutAfterADigit.match(o.text).hasMatch())
+            cut << o.text;
+    return cut;
 }
 
 QStringList textsOutside(const std::vector<CanvasOp>& ops, int left, int right) {

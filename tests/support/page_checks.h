@@ -27,4 +27,8 @@ QStringList textsOutside(const std::vector<CanvasOp>& ops, int left, int right);
 // The texts whose ink leaves the box.
 QStringList textsOutside(const std::vector<CanvasOp>& ops, const QRect& box);
 
+// The texts cut with "…" right after a digit or a decimal comma: an amount or a quantity a reader
+// would take for another number.
+QStringList cutNumbers(const std::vector<CanvasOp>& ops);
+
 } // namespace torgal::test

@@ -88,6 +88,8 @@ TEST_P(HostileCashPage, NoTextIsHiddenStruckOrTouchingItsNeighbour) {
     renderer.drawPage(t, 1);
 
     EXPECT_THAT(pageFaults(canvas.ops(), t.pageWidth, t.pageHeight), IsEmpty());
+    // Amounts and quantities are printed whole, smaller when they must be.
+    EXPECT_THAT(cutNumbers(canvas.ops()), IsEmpty());
     // Every text between the margins: X0 = 128 and W − MR = 2362.
     EXPECT_THAT(textsOutside(canvas.ops(), 128, 2362), IsEmpty());
     // Values keep a millimetre (12 units) from their neighbours on the line: "500,00Вывоз мусора"

@@ -72,6 +72,8 @@ TEST_P(HostileSheetPage, EveryTextStaysInItsCellAndOffTheLines) {
     ASSERT_EQ(renderer.previewPage(t, 1), 1);
 
     EXPECT_THAT(pageFaults(canvas.ops(), t.pageWidth, t.pageHeight), IsEmpty());
+    // Amounts and quantities are printed whole, smaller when they must be.
+    EXPECT_THAT(cutNumbers(canvas.ops()), IsEmpty());
     // Between the number column's left edge (lm − 2h) and the right margin.
     const int h = renderer.lineUnit();
     EXPECT_THAT(textsOutside(canvas.ops(), renderer.leftMargin() - 2 * h, t.pageWidth - h), IsEmpty());

@@ -60,6 +60,8 @@ TEST_P(HostileWaybillPage, NoTextOverAnotherOrALineAndAllBetweenTheMargins) {
     ASSERT_EQ(renderer.previewPage(t, 1), 1);
 
     EXPECT_THAT(pageFaults(canvas.ops(), t.pageWidth, t.pageHeight), IsEmpty());
+    // Amounts and quantities are printed whole, smaller when they must be.
+    EXPECT_THAT(cutNumbers(canvas.ops()), IsEmpty());
     // Margins of the default coefficients: L = 4u = 152, right margin u = 38.
     EXPECT_THAT(textsOutside(canvas.ops(), 152, t.pageWidth - 38), IsEmpty());
 
