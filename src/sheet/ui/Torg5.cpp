@@ -623,9 +623,13 @@ void TForm1::ScanBarcode(const QString& digits) {
         if (!services_.dialogs.confirm(QStringLiteral("Добавить товар «") + product->name +
                                        QStringLiteral("» в таблицу?")))
             return;
-        // As F2 adds a row and the chooser names it.
+        // As F2 adds a row and the chooser names it; when F2 refuses (a price cell that is no
+        // number), nothing is named, or the last product would take the scanned one's name.
+        const int rows = grid_.rowCount();
         NNewClick();
-        const int row = grid_.rowCount() - 1;
+        if (grid_.rowCount() == rows)
+            return;
+        const int row = rows;
         grid_.setCell(ColName, row, product->name);
         grid_.setCell(ColCode, row, product->code);
         setModified();

@@ -138,11 +138,11 @@ TEST_F(Scanner, EveryBarcodeOfAProductFindsItAndEditingIsUndone) {
     EXPECT_EQ(g().cell(ColIncomingQty, 5), "3") << "the seller's digit stays, the scan's do not";
 
     ASSERT_TRUE(view->moveTo(ColPrice, 7));
-    const QString price7 = g().cell(ColPrice, 7);
+    const QStringList row7 = g().rowTexts(7);
     scan("036000291452", 9000); // UPC-A, stored with its leading 0
     EXPECT_EQ(g().row(), bread);
     EXPECT_EQ(g().col(), ColPrice);
-    EXPECT_EQ(g().cell(ColPrice, 7), price7);
+    EXPECT_EQ(g().rowTexts(7), row7) << "the price and the sums counted from it are as they were";
 }
 
 TEST_F(Scanner, AnUnknownBarcodeChangesNothingAndSaysSo) {
@@ -184,6 +184,26 @@ TEST_F(Scanner, AProductMissingFromTheSheetIsAddedAfterTheQuestion) {
     EXPECT_EQ(g().row(), added);
     EXPECT_EQ(g().col(), ColIncomingQty);
     EXPECT_TRUE(form->isModified());
+}
+
+TEST_F(Scanner, AProductIsNotAddedWhenTheRowCannotBeAddedAndNoOtherRowIsRenamed) {
+    // The price cell being left holds no number: F2 refuses, and so does the scan.
+    ASSERT_TRUE(view->moveTo(ColPrice, 2));
+    g().setCell(ColPrice, 2, QStringLiteral("12а"));
+    auto namesAndCodes = [this] {
+        QStringList all;
+        for (int r = 1; r < g().rowCount(); ++r)
+            all << g().cell(ColName, r) + QLatin1Char('|') + g().cell(ColCode, r);
+        return all;
+    };
+    const QStringList before = namesAndCodes();
+
+    dialogs.answer(Answer::Ok);
+    scan(kJuice);
+    EXPECT_EQ(namesAndCodes(), before);
+    EXPECT_EQ(rowOfCode("900"), -1);
+    ASSERT_GE(dialogs.shown().size(), 2);
+    EXPECT_EQ(dialogs.shown().back().kind, ShownDialog::Error);
 }
 
 TEST_F(Scanner, TheSellersTypingIsUnchanged) {
