@@ -164,13 +164,14 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
 }
 
 void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable,
-                 const StringGrid* sheet) {
+                 const StringGrid* sheet, bool withBarcodes) {
     // A refused barcode stops the import before anything is written.
     barcodes::checkAll(catalogue);
     const QString dir = QFileInfo(spr.path()).absolutePath();
     FileGroup group(dir);
     SaveCatalogue(spr, catalogue, lastCode);
-    barcodes::save(dir, catalogue);
+    if (withBarcodes)
+        barcodes::save(dir, catalogue);
     if (sheetTable && sheet)
         SaveSheet(*sheetTable, *sheet);
     group.commit();

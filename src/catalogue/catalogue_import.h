@@ -75,8 +75,9 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
 // index from the working copy (SaveCatalogue), and, when `sheetTable` and `sheet` are given (a
 // replacing import), the emptied stock sheet. A kill at any moment leaves the base with all of
 // them old or all new, never the new catalogue with the old sheet's codes.
+// `withBarcodes` false leaves SHK.DBF untouched (it could not be read, so the working copy holds none).
 void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable = nullptr,
-                 const StringGrid* sheet = nullptr);
+                 const StringGrid* sheet = nullptr, bool withBarcodes = true);
 
 // The stock sheet after a replacing import (its codes no longer mean anything): one product row
 // named "***" with "0" in every other cell; the heading row stays.

@@ -116,7 +116,18 @@ TfmSprEdit::TfmSprEdit(Services& services, SheetLink sheet, DbfTable& spr, QWidg
 
     createGrid();
     LoadCatalogue(spr_, grid_);
-    barcodes::load(baseDir(), grid_);
+    // A damaged barcode table does not keep the seller from the catalogue: it opens without the
+    // barcodes, and the table is left as it is for repair (never written over from this session).
+    try {
+        barcodes::load(baseDir(), grid_);
+    } catch (const std::exception& e) {
+        barcodesReadable_ = false;
+        services_.dialogs.message(MsgKind::Warning,
+                                  QString::fromUtf8(e.what()) + QLatin1Char('\r') +
+                                      QStringLiteral("Справочник открыт без штрихкодов; штрихкоды не сохраняются, "
+                                                     "пока таблица штрихкодов не исправлена."),
+                                  MsgButtons::Ok);
+    }
     codeEditing_ = false;
     updateEditing();
 
@@ -237,7 +248,8 @@ void TfmSprEdit::FormClose() {
     {
         FileGroup group(baseDir());
         SaveCatalogue(spr_, grid_, lastCode_);
-        barcodes::save(baseDir(), grid_);
+        if (barcodesReadable_)
+            barcodes::save(baseDir(), grid_);
         group.commit();
     }
     lastCode_ = productCount() > 0 ? grid_.cell(catcol::Code, grid_.row()) : QString();

@@ -53,6 +53,8 @@ public:
     void setPrintHouse(PrintHouse* print);
 
     StringGrid& workingCopy() { return grid_; }
+    // False when the barcode table could not be read: the working copy holds no barcodes then.
+    bool barcodesReadable() const { return barcodesReadable_; }
     const StringGrid& workingCopy() const { return grid_; }
     GridView* StrGrid1() const { return view_.get(); }
 
@@ -122,6 +124,7 @@ private:
     Services& services_;
     SheetLink sheet_;
     DbfTable& spr_;
+    bool barcodesReadable_ = true; // false: SHK.DBF could not be read, and is not written
     PrintHouse* print_ = nullptr;
     StringGrid grid_;
     std::unique_ptr<GridView> view_; // after the grid it shows, so it goes first

@@ -121,7 +121,8 @@ void Catalogue::openImport() {
             import_->setStore([this](catalogue::ImportMode mode) {
                 TfmSprEdit* editor = ensureEditor();
                 if (mode == catalogue::ImportMode::Replace && editor && sheet_.table && sheet_.grid)
-                    catalogue::storeImport(spr_, editor->workingCopy(), QString(), sheet_.table, sheet_.grid);
+                    catalogue::storeImport(spr_, editor->workingCopy(), QString(), sheet_.table, sheet_.grid,
+                                           editor->barcodesReadable());
             });
         }
         if (import_->exec() != QDialog::Accepted)

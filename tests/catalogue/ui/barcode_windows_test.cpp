@@ -189,6 +189,31 @@ TEST_F(BarcodeWindows, BarcodesFollowTheCodeAndGoWithTheProduct) {
     EXPECT_EQ(onDisk(), recs({{100, "0036000291452"}}));
 }
 
+TEST_F(BarcodeWindows, ADamagedBarcodeTableOpensTheCatalogueWithoutBarcodesAndStaysAsItIs) {
+    const QString shk = QDir(base).filePath("SHK.DBF");
+    const QByteArray damaged = test::readAll(shk).left(40);
+    test::writeAll(shk, damaged);
+
+    TfmSprEdit* e = showEditor();
+    ASSERT_EQ(dialogs.shown().size(), 1);
+    EXPECT_EQ(dialogs.shown()[0].kind, ShownDialog::Warning);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains("SHK.DBF")) << dialogs.shown()[0].text.toStdString();
+    EXPECT_GT(work().rowCount(), 41) << "the catalogue is there";
+    EXPECT_TRUE(barcodes::of(work(), 2).isEmpty());
+
+    // A product renamed and saved: the catalogue is written, the barcode table keeps its bytes.
+    ASSERT_TRUE(view()->moveTo(catcol::Name, 3));
+    work().setCell(catcol::Name, 3, QStringLiteral("Переименован"));
+    e->NExitClick();
+    ASSERT_FALSE(e->isVisible());
+    EXPECT_EQ(test::readAll(shk), damaged);
+    DbfTable t;
+    StringGrid g;
+    t.open(base, tables::kCatalogue);
+    catalogue::LoadCatalogue(t, g);
+    EXPECT_EQ(g.cell(catcol::Name, 3), QStringLiteral("Переименован"));
+}
+
 TEST_F(BarcodeWindows, FindByBarcodeInTheEditorAndTheChooser) {
     TfmSprEdit* e = showEditor();
     ASSERT_TRUE(view()->moveTo(catcol::Name, 5));
