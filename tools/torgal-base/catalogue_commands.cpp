@@ -1,5 +1,7 @@
 #include "catalogue_commands.h"
 
+#include "base_reading.h"
+
 #include "app/info_base.h"
 #include "catalogue/barcodes.h"
 #include "catalogue/catalogue_html.h"
@@ -34,25 +36,6 @@ void say(const QString& text) {
 int usage(const char* text) {
     std::fputs(text, stderr);
     return 2;
-}
-
-bool sameDir(const QString& a, const QString& b) {
-    const QString ca = QFileInfo(a).canonicalFilePath(), cb = QFileInfo(b).canonicalFilePath();
-    return !ca.isEmpty() && ca == cb;
-}
-
-// The name the base is registered under in the program directory's list; empty when it is not
-// registered (as when the program runs without the base chooser).
-QString registeredName(const Locations& loc, const QString& baseDir) {
-    if (!DbfTable::exists(loc.programDir(), tables::kBaseList))
-        return {};
-    const BaseList list(loc.programDir());
-    for (const QString& name : list.names()) {
-        const std::optional<QString> dir = list.dirOf(name);
-        if (dir && sameDir(*dir, baseDir))
-            return name;
-    }
-    return {};
 }
 
 } // namespace
@@ -106,7 +89,7 @@ int catalogueHtmlCommand(const QStringList& args) {
         LoadCatalogue(spr, grid);
         const SystemClock clock;
         const QDate date = loadPrintParams(loc, clock).date;
-        SaveAsHtml(withHtmlExtension(args[2]), grid, registeredName(loc, base), date);
+        SaveAsHtml(withHtmlExtension(args[2]), grid, registeredBaseName(loc.programDir(), base), date);
     } catch (const Error& e) {
         say(e.text());
         return 1;

@@ -1,6 +1,8 @@
 #include "points_commands.h"
 
 #include "app/info_base.h"
+#include "base_reading.h"
+#include "catalogue_commands.h"
 #include "data/formats.h"
 #include "data/locations.h"
 #include "documents.h"
@@ -26,20 +28,6 @@ void say(FILE* to, const QString& text) {
     QString line = text;
     line.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     std::fprintf(to, "%s\n", line.toLocal8Bit().constData());
-}
-
-// The name the base is registered under in the program directory's list, if it is.
-QString registeredName(const QString& baseDir) {
-    try {
-        const BaseList list(Locations::defaultProgramDir());
-        const QString wanted = QFileInfo(baseDir).canonicalFilePath();
-        for (const QString& name : list.names())
-            if (const auto dir = list.dirOf(name); dir && QFileInfo(*dir).canonicalFilePath() == wanted)
-                return name;
-    } catch (const Error&) {
-        // no list: the base is not registered
-    }
-    return {};
 }
 
 QDate dateArgument(const QString& option, const QString& text) {
@@ -72,8 +60,12 @@ int publishCommand(const QStringList& args) {
     const QString baseDir = QDir(args[0]).absolutePath();
     if (!QFileInfo(baseDir).isDir())
         throw Error(QStringLiteral("Нет каталога информационной базы «%1»").arg(QDir::toNativeSeparators(baseDir)));
+    // The published marks are written into the base: the base is taken as every writing command takes it.
+    BaseLock lock;
+    if (!lockBase(lock, baseDir))
+        return 1;
     Locations locations;
-    locations.setBase(registeredName(baseDir), baseDir);
+    locations.setBase(registeredBaseName(Locations::defaultProgramDir(), baseDir), baseDir);
     const points::PublishSettings settings = points::readPublishSettings(locations);
     if (!settings.enabled()) {
         say(stderr, QStringLiteral("torgal-base: в Torg.ini базы не задана [Publish] Database: публиковать некуда."));
