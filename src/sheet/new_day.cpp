@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include <optional>
+#include <vector>
 
 namespace torgal {
 
@@ -25,15 +26,14 @@ void RollSheetGrid(StringGrid& grid) {
     }
 }
 
-void RollOverDay(const NewDayContext& day) {
-    if (day.showPreviousDayTotal)
-        day.showPreviousDayTotal(day.openingTotal);
+namespace {
 
+void rollOver(const NewDayContext& day) {
     if (day.sheet.grid)
         RollSheetGrid(*day.sheet.grid);
 
-    // Everything the rollover writes in the base (the cash keys, the debt notebook, the paid-out
-    // list and the rolled sheet) reaches the disk as one: a kill leaves the closing day or the
+    // Everything the rollover writes in the base (the cash keys, the debt notebook, the rolled
+    // sheet and the paid-out list) reaches the disk as one: a kill leaves the closing day or the
     // new one, never a mix of the two.
     std::optional<FileGroup> group;
     if (day.paidOut && day.paidOut->isOpen())
@@ -43,11 +43,6 @@ void RollOverDay(const NewDayContext& day) {
 
     if (day.rollCash)
         day.rollCash();
-
-    if (day.paidOut) {
-        day.paidOut->clear();
-        day.paidOut->flush();
-    }
 
     if (day.sheet.setModified)
         day.sheet.setModified();
@@ -63,8 +58,42 @@ void RollOverDay(const NewDayContext& day) {
     day.sheet.refreshTotals();
     if (day.sheet.grid && day.sheet.table && day.sheet.table->isOpen())
         SaveSheet(*day.sheet.table, *day.sheet.grid);
+
+    // The paid-out list is emptied last: a step failing before it leaves the list as it is,
+    // in the window as on the disk.
+    if (day.paidOut) {
+        day.paidOut->clear();
+        day.paidOut->flush();
+    }
     if (group)
         group->commit();
+}
+
+} // namespace
+
+void RollOverDay(const NewDayContext& day) {
+    if (day.showPreviousDayTotal)
+        day.showPreviousDayTotal(day.openingTotal);
+
+    // When a step fails, the group puts every file back; the sheet in the window goes back too,
+    // or the autosave would later store the rolled sheet beside the closing day's cash keys.
+    std::vector<QStringList> closingSheet;
+    if (day.sheet.grid)
+        for (int row = day.sheet.grid->fixedRows(); row < day.sheet.grid->rowCount(); ++row)
+            closingSheet.push_back(day.sheet.grid->rowTexts(row));
+    try {
+        rollOver(day);
+    } catch (...) {
+        if (day.sheet.grid) {
+            StringGrid& grid = *day.sheet.grid;
+            grid.beginUpdate();
+            for (size_t i = 0; i < closingSheet.size(); ++i)
+                grid.setRowTexts(grid.fixedRows() + int(i), closingSheet[i]);
+            grid.endUpdate();
+            day.sheet.refreshTotals();
+        }
+        throw;
+    }
 }
 
 bool NewDay(const Services& services, const EventOptions& options, const NewDayContext& day) {

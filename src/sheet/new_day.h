@@ -18,8 +18,9 @@
 //        everything the rollover writes in the base reaches the disk as one (FileGroup), so a
 //        kill leaves the closing day or the new one, never the new cash with the old sheet.
 //
-// A failing step (a file that cannot be written) raises its error and ends the rollover there;
-// the steps before it have taken effect, as with every other command of the program.
+// The paid-out list is emptied (6) after the sheet is saved (8). A failing step (a file that cannot
+// be written) raises its error: every file goes back to the closing day with the group, and so does
+// the sheet in the window; the cash part drops its window, which then reads the files anew.
 
 #include "data/dbf_table.h"
 #include "data/services.h"

@@ -200,6 +200,30 @@ TEST_F(NewDayTest, TheRolloverReachesTheDiskAsOne) {
     EXPECT_EQ(back.cell(sheetcol::IncomingQty, 1), "0");
 }
 
+TEST_F(NewDayTest, AFailedRolloverLeavesTheWindowsSheetAndPaidOutListAsTheFiles) {
+    baseIni().writeString("Cash", "SumLast", "0,00");
+    DbfTable sheetTable;
+    sheetTable.open(baseDir(), tables::kSheet);
+    SaveSheet(sheetTable, sheet);
+    const QByteArray iniBefore = test::readAll(loc.baseIni());
+    // A remainder the opening quantity's field cannot hold: the rolled sheet cannot be stored,
+    // after the cash keys are written.
+    QStringList wide = kRowB;
+    wide[sheetcol::RemainderQty] = "123456789012345";
+    sheet.setRowTexts(2, wide);
+
+    NewDayContext day = context();
+    day.sheet.table = &sheetTable;
+    EXPECT_THROW(RollOverDay(day), TableError);
+    EXPECT_EQ(test::readAll(loc.baseIni()), iniBefore);
+    EXPECT_EQ(sheet.rowTexts(1), kRowA) << "the window keeps the closing day";
+    EXPECT_EQ(sheet.rowTexts(2), wide);
+    EXPECT_EQ(paidOut.recordCount(), 2) << "the paid-out list is not emptied in the window";
+    EXPECT_EQ(paidOutOnDisk(), 2);
+    paidOut.flush();
+    EXPECT_EQ(paidOutOnDisk(), 2) << "nor by its next save";
+}
+
 TEST_F(NewDayTest, BaseWithoutItsFileStillRollsSheetDebtsAndPaidOutList) {
     cashExists = true; // the cash window was opened earlier today
     RollOverDay(context());

@@ -703,7 +703,15 @@ bool Cash::newDay(const QString& openingTotal, std::function<void(const QString&
                 services_.locations, openingTotal, [this] { return window()->endOfDayCounts(); },
                 [this]() -> StringGrid* { return window_ ? &window_->debtGrid() : nullptr; });
         };
-        rolled = NewDay(services_, options_, day);
+        try {
+            rolled = NewDay(services_, options_, day);
+        } catch (...) {
+            // The files went back to the closing day; the hidden window may hold the rolled debt
+            // notebook, and would save it when closed: it goes, and opens anew from the files.
+            if (window_ && !window_->isVisible())
+                delete window_.data();
+            throw;
+        }
     });
     return rolled;
 }
