@@ -8,6 +8,8 @@ launcher=()
 if command -v ccache >/dev/null; then
     # Paths relative to the checkout, so other checkouts of the same sources share the cache.
     export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
+    # The precompiled headers are cached too: ccache then ignores their time stamps and __DATE__.
+    export CCACHE_SLOPPINESS=pch_defines,time_macros
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 if [[ ! -f "$dir/CMakeCache.txt" ]]; then

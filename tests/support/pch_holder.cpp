@@ -1,0 +1,1 @@
+// Holds the window tests' precompiled header: the test programs with windows reuse it.
