@@ -3,9 +3,11 @@
 #include "data/decimal.h"
 #include "platform/colors.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -16,11 +18,44 @@ namespace {
 
 // More fonts than a page ever uses: past it the made ones are dropped and made again on need.
 constexpr std::size_t kMaxFonts = 64;
-// The texts whose widths are kept: the fitting rules measure a text a few times at one size, then
-// draw it, before going on to the next.
-constexpr std::size_t kRememberedWidths = 4;
+// The texts kept measured (and shaped) at each font: the fitting rules measure a text a few times
+// at one size, then draw it, before going on to the next.
+constexpr std::size_t kRemembered = 4;
+
+// Whether the text is one the text layout shapes as drawText() does: one line, nothing that lays
+// out differently in a paragraph (tabs, line and paragraph separators, control characters).
+bool plainLine(const QString& text) {
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || (u >= 0x7F && u <= 0x9F) || u == 0x2028 || u == 0x2029)
+            return false;
+    }
+    return true;
+}
+
+// Whether the PDF writer writes the step from one glyph to the next exactly: it writes nine digits
+// at most, so a step of four whole digits keeps five decimals. A glyph after a step it would round
+// starts a run of its own, placed from the origin like the first glyph of a text drawn alone.
+bool writtenExactly(const QPointF& step) {
+    for (const qreal v : {std::abs(step.x()), std::abs(step.y())}) {
+        int digits = 0;
+        for (qreal whole = std::floor(v); whole >= 1; whole = std::floor(whole / 10))
+            ++digits;
+        const qreal scaled = (v - std::floor(v)) * std::pow(10.0, std::max(0, 9 - digits));
+        if (std::abs(scaled - std::round(scaled)) > 1e-6)
+            return false;
+    }
+    return true;
+}
 
 } // namespace
+
+struct QPainterCanvas::Shaped {
+    QString text;
+    int width = 0;
+    bool shaped = false;   // the glyphs below are known
+    QList<QGlyphRun> runs; // positions from the text's origin on the baseline
+};
 
 struct QPainterCanvas::Font {
     Font(const FontSpec& spec, const QFont& font) : spec(spec), font(font), metrics(font) {}
@@ -28,14 +63,13 @@ struct QPainterCanvas::Font {
     QFont font;
     QFontMetrics metrics;
     QPen pen; // the text's colour
-    // The widths of the last texts measured at this font, the newest at `next - 1`.
-    QString texts[kRememberedWidths];
-    int widths[kRememberedWidths] = {};
+    // The last texts measured at this font, the newest at `next - 1`.
+    Shaped remembered[kRemembered];
     std::size_t next = 0;
 };
 
-QPainterCanvas::QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gatherRules)
-    : painter_(painter), ppi_(pixelsPerInch), gatherRules_(gatherRules) {
+QPainterCanvas::QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gather)
+    : painter_(painter), ppi_(pixelsPerInch), gather_(gather) {
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     setFont(font_);
     setPen(penColor_, penStyle_, penWidth_);
@@ -82,7 +116,50 @@ void QPainterCanvas::setFont(const FontSpec& font) {
     current_->pen = QPen(toQColor(font.color));
 }
 
-const QPainterCanvas::Font& QPainterCanvas::currentFont() { return *current_; }
+const QPainterCanvas::Shaped& QPainterCanvas::shape(const QString& text) {
+    Font& f = *current_;
+    const bool glyphs = gather_ && plainLine(text);
+    for (Shaped& s : f.remembered)
+        if (s.text == text && (s.shaped || !glyphs))
+            return s;
+    Shaped& s = f.remembered[f.next];
+    f.next = (f.next + 1) % kRemembered;
+    s.text = text;
+    s.runs.clear();
+    s.shaped = glyphs;
+    if (!glyphs) {
+        s.width = f.metrics.horizontalAdvance(text);
+        return s;
+    }
+    // One shaping serves the measure and the drawing: the layout's glyphs are those drawText()
+    // draws, its advance the one QFontMetrics gives.
+    QTextLayout layout(text, f.font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLineWidth(1e6);
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    if (!line.isValid()) {
+        s.width = 0;
+        return s;
+    }
+    s.width = qRound(line.horizontalAdvance());
+    s.runs = line.glyphRuns();
+    const qreal baseline = line.ascent();
+    for (QGlyphRun& run : s.runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& p : positions)
+            p.ry() -= baseline;
+        run.setPositions(positions);
+    }
+    return s;
+}
 
 void QPainterCanvas::usePen(const QPen& pen) {
     if (painterPen_ == pen && painter_.pen() == pen)
@@ -123,7 +200,7 @@ void QPainterCanvas::setBrush(WinColor color, BrushStyle style) {
 }
 
 void QPainterCanvas::textOut(int x, int y, const QString& text) {
-    const Font& f = currentFont();
+    const Font& f = *current_;
     if (brushStyle_ == BrushStyle::Solid) {
         flush();
         // The text's cell, filled in whole device pixels only: on the scaled preview a cell edge
@@ -143,12 +220,31 @@ void QPainterCanvas::textOut(int x, int y, const QString& text) {
             }
         }
     }
-    // Lines of the text's colour may still wait: the text and they cover the same pixels in the
-    // same colour whichever comes first. A line of another colour is drawn first, as it came first.
-    if (!horizontal_.empty() || !vertical_.empty()) {
-        if (f.pen.color() != rulesColor_)
-            flush();
+    const QPoint baseline(x, y + f.metrics.ascent());
+    // An underlined font draws its underline with the pen: such a text is drawn at once.
+    if (gather_ && !f.spec.underline) {
+        const Shaped& shaped = shape(text);
+        if (shaped.shaped) {
+            wait(f.pen.color());
+            // The glyphs join the last run when it is of their font, so that the page holds the
+            // texts in the order they were drawn.
+            for (const QGlyphRun& run : shaped.runs) {
+                const QRawFont font = run.rawFont();
+                const QList<QPointF> positions = run.positions();
+                if (glyphs_.empty() || glyphs_.back().font != font ||
+                    (!positions.isEmpty() && !glyphs_.back().positions.isEmpty() &&
+                     !writtenExactly(positions.first() + baseline - glyphs_.back().positions.last())))
+                    glyphs_.push_back(Glyphs{font, {}, {}});
+                Glyphs& last = glyphs_.back();
+                last.indexes += run.glyphIndexes();
+                for (const QPointF& p : positions)
+                    last.positions.push_back(p + baseline);
+            }
+            ++waitingTexts_;
+            return;
+        }
     }
+    flush();
     // The pen of the lines draws the text as well when it is of the text's colour, except for an
     // underlined font, whose underline takes the pen's width.
     const bool samePen = painterPen_.style() == Qt::SolidLine && painterPen_.color() == f.pen.color() &&
@@ -159,25 +255,21 @@ void QPainterCanvas::textOut(int x, int y, const QString& text) {
         painter_.setFont(f.font);
         painterFont_ = &f;
     }
-    painter_.drawText(QPoint(x, y + f.metrics.ascent()), text);
+    painter_.drawText(baseline, text);
 }
 
-int QPainterCanvas::textWidth(const QString& text) {
-    Font& f = *current_;
-    for (std::size_t i = 0; i < kRememberedWidths; ++i)
-        if (f.texts[i] == text)
-            return f.widths[i];
-    const int width = f.metrics.horizontalAdvance(text);
-    f.texts[f.next] = text;
-    f.widths[f.next] = width;
-    f.next = (f.next + 1) % kRememberedWidths;
-    return width;
-}
+int QPainterCanvas::textWidth(const QString& text) { return shape(text).width; }
 
 int QPainterCanvas::textHeight(const QString&) { return current_->metrics.height(); }
 
 bool QPainterCanvas::gathers() const {
-    return gatherRules_ && penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pen_.style() == Qt::SolidLine;
+    return gather_ && penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pen_.style() == Qt::SolidLine;
+}
+
+void QPainterCanvas::wait(const QColor& color) {
+    if (color != waitingColor_)
+        flush();
+    waitingColor_ = color;
 }
 
 void QPainterCanvas::gather(std::vector<Rule>& rules, int at, int from, int to) {
@@ -198,11 +290,7 @@ void QPainterCanvas::rectangle(int left, int top, int right, int bottom) {
     // The frame's edges as drawRect() draws them: the right edge on right - 1, the bottom one on
     // bottom - 1. A frame of one pixel's width or height is drawn as it is.
     if (gathers() && right - left >= 2 && bottom - top >= 2) {
-        if (!horizontal_.empty() || !vertical_.empty()) {
-            if (pen_.color() != rulesColor_)
-                flush();
-        }
-        rulesColor_ = pen_.color();
+        wait(pen_.color());
         gather(horizontal_, top, left, right - 1);
         gather(horizontal_, bottom - 1, left, right - 1);
         gather(vertical_, left, top, bottom - 1);
@@ -231,9 +319,7 @@ void QPainterCanvas::lineTo(int x, int y) {
     if (penStyle_ == PenStyle::Clear)
         return;
     if (gathers() && (from.x() == to.x() || from.y() == to.y())) {
-        if ((!horizontal_.empty() || !vertical_.empty()) && pen_.color() != rulesColor_)
-            flush();
-        rulesColor_ = pen_.color();
+        wait(pen_.color());
         if (from.y() == to.y())
             gather(horizontal_, from.y(), from.x(), to.x());
         else
@@ -270,19 +356,30 @@ template <typename Rules, typename Make> void mergeInto(std::vector<QLine>& out,
 } // namespace
 
 void QPainterCanvas::flush() {
-    if (horizontal_.empty() && vertical_.empty())
+    if (horizontal_.empty() && vertical_.empty() && glyphs_.empty())
         return;
-    std::vector<QLine> lines;
-    lines.reserve(horizontal_.size() / 4 + vertical_.size() / 4 + 16);
-    mergeInto(lines, horizontal_, [](int y, int from, int to) { return QLine(from, y, to, y); });
-    mergeInto(lines, vertical_, [](int x, int from, int to) { return QLine(x, from, x, to); });
-    horizontal_.clear();
-    vertical_.clear();
-    QPen pen(rulesColor_);
+    QPen pen(waitingColor_);
     pen.setWidth(0);
     pen.setCosmetic(true);
     usePen(pen);
-    painter_.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!horizontal_.empty() || !vertical_.empty()) {
+        std::vector<QLine> lines;
+        lines.reserve(horizontal_.size() / 4 + vertical_.size() / 4 + 16);
+        mergeInto(lines, horizontal_, [](int y, int from, int to) { return QLine(from, y, to, y); });
+        mergeInto(lines, vertical_, [](int x, int from, int to) { return QLine(x, from, x, to); });
+        horizontal_.clear();
+        vertical_.clear();
+        painter_.drawLines(lines.data(), static_cast<int>(lines.size()));
+    }
+    for (const Glyphs& g : glyphs_) {
+        QGlyphRun run;
+        run.setRawFont(g.font);
+        run.setGlyphIndexes(g.indexes);
+        run.setPositions(g.positions);
+        painter_.drawGlyphRun(QPointF(0, 0), run);
+    }
+    glyphs_.clear();
+    waitingTexts_ = 0;
 }
 
 } // namespace torgal

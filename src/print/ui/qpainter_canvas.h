@@ -7,19 +7,25 @@
 // text of the pen's colour is drawn with the pen as it is, and a text's width is measured once
 // however often the fitting rules ask for it.
 //
-// On paper (ruled lines gathered, see the constructor) the frames and lines of a thin solid pen
-// are not drawn one by one: they are kept and drawn together, as few long lines, before anything
-// that could paint over them (a fill, a text of another colour, a line of another pen) and when
-// the page ends (flush()). A frame's edges and the lines that continue one another on the same
-// row or column of device pixels make one line. What the page shows is the same.
+// On paper (see the constructor) nothing is drawn at once: the frames and lines of a thin solid
+// pen and the texts wait, and are drawn together, before anything that could paint over them or
+// under them differently (a fill, a drawing of another colour) and when the page ends (flush()).
+// The lines are drawn as few long ones: a frame's edges and the lines that continue one another on
+// the same row or column of device pixels make one line. The texts are shaped once, when measured,
+// and drawn as runs of glyphs, one for each stretch of texts of one font, in the order they came,
+// each glyph where drawing the text alone puts it. What the page shows is the same; the printer is
+// handed far less.
 
 #include "print/canvas.h"
 
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QList>
 #include <QPen>
 #include <QPoint>
+#include <QPointF>
+#include <QRawFont>
 #include <QString>
 
 #include <memory>
@@ -33,9 +39,9 @@ namespace torgal {
 class QPainterCanvas : public Canvas {
 public:
     // `pixelsPerInch`: the printer's resolution on paper, the screen's (96) on the preview.
-    // `gatherRules`: the frames and lines of a thin solid pen are drawn together (see above); the
-    // caller calls flush() before the page ends and before ending the painter.
-    QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gatherRules = false);
+    // `gather`: lines and texts wait and are drawn together (on paper, see above); the caller calls
+    // flush() before the page ends and before ending the painter.
+    QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gather = false);
     ~QPainterCanvas() override;
 
     // Sets the preview image's mapping: the logical page (pageWidth × pageHeight) fills the image,
@@ -58,28 +64,39 @@ public:
     void moveTo(int x, int y) override;
     void lineTo(int x, int y) override;
 
-    // Draws the gathered lines. Nothing to do when none are waiting (or when lines are not gathered).
+    // Draws what waits. Nothing to do when nothing does (always so on the preview).
     void flush();
-    // How many gathered lines wait to be drawn (for tests).
+    // How many lines and texts wait to be drawn (for tests).
     std::size_t waitingRules() const { return horizontal_.size() + vertical_.size(); }
+    std::size_t waitingTexts() const { return waitingTexts_; }
 
 private:
     struct Font;
+    struct Shaped;
+    // The glyphs of the waiting texts of one font.
+    struct Glyphs {
+        QRawFont font;
+        QList<quint32> indexes;
+        QList<QPointF> positions;
+    };
     // A line on one row (horizontal) or column (vertical) of device pixels: `at` is its y (or x),
     // [from, to] the pixels it covers along it.
     struct Rule {
         int at, from, to;
     };
 
-    const Font& currentFont();
+    // The text at the current font, measured, and on paper shaped.
+    const Shaped& shape(const QString& text);
     void usePen(const QPen& pen);
     // Whether the pen draws thin solid lines that may wait to be drawn together.
     bool gathers() const;
+    // Something of `color` is to wait: what waits of another colour is drawn first.
+    void wait(const QColor& color);
     void gather(std::vector<Rule>& rules, int at, int from, int to);
 
     QPainter& painter_;
     int ppi_;
-    bool gatherRules_;
+    bool gather_;
     FontSpec font_;
     // The fonts made so far (a page uses a handful) and the one of font_.
     std::vector<std::unique_ptr<Font>> fonts_;
@@ -93,9 +110,11 @@ private:
     WinColor brushColor_ = 0xFFFFFF;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QPoint position_;
-    // The lines waiting to be drawn, all of rulesColor_.
+    // What waits to be drawn, all of waitingColor_: lines, and texts as glyphs by font.
     std::vector<Rule> horizontal_, vertical_;
-    QColor rulesColor_;
+    std::vector<Glyphs> glyphs_;
+    std::size_t waitingTexts_ = 0;
+    QColor waitingColor_;
 };
 
 } // namespace torgal

@@ -36,7 +36,7 @@ protected:
         page_ = page;
         if (!painter_.begin(&device))
             throw PrintError(QStringLiteral("Не удалось начать печать: %1").arg(what));
-        // On paper the ruled lines of a page are drawn together (qpainter_canvas.h).
+        // On paper the lines and texts of a page are drawn together (qpainter_canvas.h).
         canvas_ = std::make_unique<QPainterCanvas>(painter_, page.resolution, true);
         printing_ = true;
     }
@@ -48,7 +48,7 @@ protected:
         if (!printing_)
             throw PrintError(QStringLiteral("Задание печати уже закончено"));
     }
-    // The page's lines that still wait are drawn before the page ends.
+    // What still waits is drawn before the page ends.
     void endPage() {
         if (painter_.isActive() && !aborted_)
             canvas_->flush();
