@@ -4,6 +4,7 @@
 #include "platform/colors.h"
 
 #include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QLine>
 #include <QPainter>
@@ -18,9 +19,10 @@ namespace {
 
 // More fonts than a page ever uses: past it the made ones are dropped and made again on need.
 constexpr std::size_t kMaxFonts = 64;
-// The texts kept measured (and shaped) at each font: the fitting rules measure a text a few times
-// at one size, then draw it, before going on to the next.
-constexpr std::size_t kRemembered = 4;
+// The texts kept measured (and on paper shaped) at each font. A document repeats many of its texts
+// (quantities, zero sums, prices), and the fitting rules measure a text a few times before drawing
+// it; past this many the font's texts are forgotten and measured again on need.
+constexpr qsizetype kRemembered = 8192;
 
 // Whether the text is one the text layout shapes as drawText() does: one line, nothing that lays
 // out differently in a paragraph (tabs, line and paragraph separators, control characters).
@@ -51,7 +53,6 @@ bool writtenExactly(const QPointF& step) {
 } // namespace
 
 struct QPainterCanvas::Shaped {
-    QString text;
     int width = 0;
     bool shaped = false;   // the glyphs below are known
     QList<QGlyphRun> runs; // positions from the text's origin on the baseline
@@ -63,9 +64,7 @@ struct QPainterCanvas::Font {
     QFont font;
     QFontMetrics metrics;
     QPen pen; // the text's colour
-    // The last texts measured at this font, the newest at `next - 1`.
-    Shaped remembered[kRemembered];
-    std::size_t next = 0;
+    QHash<QString, Shaped> remembered;
 };
 
 QPainterCanvas::QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gather)
@@ -119,12 +118,12 @@ void QPainterCanvas::setFont(const FontSpec& font) {
 const QPainterCanvas::Shaped& QPainterCanvas::shape(const QString& text) {
     Font& f = *current_;
     const bool glyphs = gather_ && plainLine(text);
-    for (Shaped& s : f.remembered)
-        if (s.text == text && (s.shaped || !glyphs))
-            return s;
-    Shaped& s = f.remembered[f.next];
-    f.next = (f.next + 1) % kRemembered;
-    s.text = text;
+    const auto known = f.remembered.constFind(text);
+    if (known != f.remembered.cend() && (known->shaped || !glyphs))
+        return *known;
+    if (f.remembered.size() >= kRemembered)
+        f.remembered.clear();
+    Shaped& s = f.remembered[text];
     s.runs.clear();
     s.shaped = glyphs;
     if (!glyphs) {
