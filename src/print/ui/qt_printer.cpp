@@ -36,7 +36,8 @@ protected:
         page_ = page;
         if (!painter_.begin(&device))
             throw PrintError(QStringLiteral("Не удалось начать печать: %1").arg(what));
-        canvas_ = std::make_unique<QPainterCanvas>(painter_, page.resolution);
+        // On paper the lines and texts of a page are drawn together (qpainter_canvas.h).
+        canvas_ = std::make_unique<QPainterCanvas>(painter_, page.resolution, true);
         printing_ = true;
     }
     void check() {
@@ -46,6 +47,11 @@ protected:
         }
         if (!printing_)
             throw PrintError(QStringLiteral("Задание печати уже закончено"));
+    }
+    // What still waits is drawn before the page ends.
+    void endPage() {
+        if (painter_.isActive() && !aborted_)
+            canvas_->flush();
     }
     // Ends the painter; true when everything drawn reached the device.
     bool finish() {
@@ -76,11 +82,13 @@ public:
     }
     void newPage() override {
         check();
+        endPage();
         if (!printer_.newPage())
             throw PrintError(QStringLiteral("Принтер не принял новую страницу"));
     }
     void end() override {
         check();
+        endPage();
         if (!finish() || printer_.printerState() == QPrinter::Error)
             throw PrintError(QStringLiteral("Принтер не принял задание"));
     }
@@ -115,11 +123,13 @@ public:
     }
     void newPage() override {
         check();
+        endPage();
         if (!writer_->newPage())
             throw PrintError(QStringLiteral("Не удалось начать страницу в файле %1").arg(file_.fileName()));
     }
     void end() override {
         check();
+        endPage();
         if (!finish() || !file_.commit())
             throw PrintError(
                 QStringLiteral("Не удалось записать файл %1: %2").arg(file_.fileName(), file_.errorString()));
