@@ -184,11 +184,14 @@ void load(const QString& baseDir, StringGrid& catalogue) {
 
 bool save(const QString& baseDir, const StringGrid& catalogue) {
     checkAll(catalogue);
-    const QList<Record> wanted = records(catalogue);
+    return saveRecords(baseDir, records(catalogue));
+}
+
+bool saveRecords(const QString& baseDir, const QList<Record>& wanted, const QList<Record>* stored) {
     const bool exists = DbfTable::exists(baseDir, kTable);
     if (!exists && wanted.isEmpty())
         return false;
-    if (exists && read(baseDir) == wanted)
+    if (exists && (stored ? *stored : read(baseDir)) == wanted)
         return false;
     if (!exists)
         DbfTable::create(baseDir, kTable, tableFields());

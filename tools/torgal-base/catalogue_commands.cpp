@@ -135,21 +135,29 @@ int importCommand(const QStringList& args) {
         BaseLock lock;
         if (!lockBase(lock, base))
             return 1;
-        DbfTable spr;
-        spr.open(base, tables::kCatalogue);
-        StringGrid catalogue;
-        LoadCatalogue(spr, catalogue);
-        barcodes::load(base, catalogue);
-        const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
+        ImportResult result;
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);
             StringGrid sheet;
-            NullProgress gauge;
-            LoadSheet(sheetTable, spr, sheet, gauge);
+            {
+                // An older sheet takes its names from the old catalogue.
+                DbfTable spr;
+                spr.open(base, tables::kCatalogue);
+                upgradeCatalogue(spr);
+                NullProgress gauge;
+                LoadSheet(sheetTable, spr, sheet, gauge);
+            }
             emptySheetForImport(sheet);
-            storeImport(spr, catalogue, QString(), &sheetTable, &sheet);
+            // The old products are not read: their records are written over as the list is read.
+            result = importReplacing(base, *source, mapping, &sheetTable, &sheet);
         } else {
+            DbfTable spr;
+            spr.open(base, tables::kCatalogue);
+            StringGrid catalogue;
+            LoadCatalogue(spr, catalogue);
+            barcodes::load(base, catalogue);
+            result = importCatalogue(catalogue, *source, mapping, mode);
             storeImport(spr, catalogue, QString());
         }
         say(importDoneText(result.priceError, result.notes));
