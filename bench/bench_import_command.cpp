@@ -2,7 +2,7 @@
 // process (start included) over a base whose catalogue holds as many products as the list,
 // against the floor: a process of our own that writes the same SPR.DBF and SPR.MDX with the
 // table layer (create, append every record, close). Wall time of each child process, and its
-// peak resident memory (getrusage of the child) as the counter peak_MiB.
+// peak resident memory (as /usr/bin/time reports it) as the counter peak_MiB.
 // Goals: the import within 1.3 times the floor, linear in the records, at most 220 MiB at 200,000.
 //
 //   build-rel/bench/bench_import_command [--benchmark_filter=...]
@@ -35,7 +35,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -147,10 +146,18 @@ Fixture& fixture(int n) {
 struct ChildRun {
     double seconds = 0;
     double peakMiB = 0;
+    double cpuSeconds = 0; // user and system
     int status = -1;
 };
 
-ChildRun runChild(const std::vector<std::string>& args, const QString& home) {
+// Runs the program under /usr/bin/time, which reports its peak: the resident high-water mark of a
+// process started straight from this one would begin at this process's own (it is kept across
+// exec), fixtures included.
+ChildRun runChild(const std::vector<std::string>& command, const QString& home) {
+    static const QTemporaryDir scratch;
+    const std::string peakFile = scratch.filePath("peak").toStdString();
+    std::vector<std::string> args{"/usr/bin/time", "-f", "%M %U %S", "-o", peakFile};
+    args.insert(args.end(), command.begin(), command.end());
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -172,10 +179,13 @@ ChildRun runChild(const std::vector<std::string>& args, const QString& home) {
         return run;
     }
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    run.peakMiB = double(usage.ru_maxrss) / 1024.0;
+    const QList<QByteArray> figures = readAll(QString::fromStdString(peakFile)).trimmed().split(' ');
+    if (figures.size() == 3) {
+        run.peakMiB = figures[0].toDouble() / 1024.0;
+        run.cpuSeconds = figures[1].toDouble() + figures[2].toDouble();
+    }
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     posix_spawn_file_actions_destroy(&actions);
     return run;
@@ -193,27 +203,26 @@ std::string torgalBase() {
     return TORGAL_BASE_PATH;
 }
 
-void report(benchmark::State& state, std::vector<double>& peaks) {
-    std::sort(peaks.begin(), peaks.end());
-    state.counters["peak_MiB"] = peaks.empty() ? 0 : peaks[peaks.size() / 2];
-    state.counters["records"] = double(state.range(0));
+// Peak memory and CPU time (user + system) of the child, as counters of the repetition.
+void report(benchmark::State& state, const ChildRun& run) {
+    state.counters["peak_MiB"] = run.peakMiB;
+    state.counters["cpu_s"] = run.cpuSeconds;
 }
 
 void BM_Floor(benchmark::State& state) {
     Fixture& f = fixture(int(state.range(0)));
     const QString out = f.dir.filePath("floor");
     QDir().mkpath(out);
-    std::vector<double> peaks;
+    ChildRun run;
     for (auto _ : state) {
-        const ChildRun run = runChild({selfPath(), "--floor", out.toStdString(), std::to_string(f.n)}, f.home);
+        run = runChild({selfPath(), "--floor", out.toStdString(), std::to_string(f.n)}, f.home);
         if (run.status != 0) {
             state.SkipWithError("the floor failed");
             return;
         }
         state.SetIterationTime(run.seconds);
-        peaks.push_back(run.peakMiB);
     }
-    report(state, peaks);
+    report(state, run);
 }
 
 void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
@@ -224,19 +233,17 @@ void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
     if (withBarcodes)
         map += csv ? ",barcode=Штрихкод" : ",barcode=EAN";
     const std::string list = (csv ? f.csvList : f.dbfList).toStdString();
-    std::vector<double> peaks;
+    ChildRun run;
     for (auto _ : state) {
         state.PauseTiming();
         f.restore();
         state.ResumeTiming();
-        const ChildRun run =
-            runChild({torgalBase(), "import", f.base.toStdString(), list, "--replace", "--map", map}, f.home);
+        run = runChild({torgalBase(), "import", f.base.toStdString(), list, "--replace", "--map", map}, f.home);
         if (run.status != 0) {
             state.SkipWithError("the import failed");
             return;
         }
         state.SetIterationTime(run.seconds);
-        peaks.push_back(run.peakMiB);
     }
     // The floor writes what the import wrote.
     const QString floorDir = f.dir.filePath("check");
@@ -245,7 +252,7 @@ void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
         readAll(DbfTable::resolve(floorDir, tables::kCatalogue)) !=
             readAll(DbfTable::resolve(f.base, tables::kCatalogue)))
         state.SkipWithError("the floor's SPR.DBF differs from the import's");
-    report(state, peaks);
+    report(state, run);
 }
 
 void BM_ImportDbf(benchmark::State& state) { runImport(state, false, false); }

@@ -230,10 +230,10 @@ void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, 
     group.commit();
 }
 
-ImportResult importReplacing(const QString& baseDir, const ImportSource& source, const ImportMapping& mapping,
+ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
                              DbfTable* sheetTable, const StringGrid* sheet, bool withBarcodes) {
     ImportResult result;
-    RecordReader reader(source, mapping, result);
+    auto reader = std::make_unique<RecordReader>(*source, mapping, result);
     DbfTable spr; // dropped unwritten on any failure
     spr.open(baseDir, tables::kCatalogue);
     upgradeCatalogue(spr);
@@ -242,32 +242,34 @@ ImportResult importReplacing(const QString& baseDir, const ImportSource& source,
     const QList<barcodes::Record> stored = withBarcodes ? barcodes::read(dir) : QList<barcodes::Record>();
     const FieldDef barcodeCode = barcodes::tableFields().first();
 
-    const int n = source.recordCount();
+    // Record k of SPR is made from source record k at once; the table reaches the disk only when
+    // every record was read and checked.
+    const int n = source->recordCount();
     QList<barcodes::Record> wanted;
-    {
-        // Record k of SPR is made from source record k at once; the table reaches the disk only
-        // when every record was read and checked.
-        CatalogueWriter writer(spr);
-        QStringList texts;
-        for (int r = 0; r < n; ++r) {
-            const qint64 code = r + 1;
-            reader.read(r, code, texts);
-            writer.checkCode(code, r + 1);
-            const QString& digits = texts[catcol::Barcode];
-            if (!digits.isEmpty()) {
-                if (!DbfTable::fieldFits(barcodeCode, code))
-                    throw TableError(QStringLiteral("Код товара «%1» (код %2) не помещается в поле KOD таблицы "
-                                                    "штрихкодов %3")
-                                         .arg(texts[catcol::Name], texts[catcol::Code], barcodes::kTable));
-                wanted << barcodes::Record{code, digits};
-            }
-            writer.put(r, code, texts);
+    CatalogueWriter writer(spr);
+    QStringList texts;
+    for (int r = 0; r < n; ++r) {
+        const qint64 code = r + 1;
+        reader->read(r, code, texts);
+        writer.checkCode(code, r + 1);
+        const QString& digits = texts[catcol::Barcode];
+        if (!digits.isEmpty()) {
+            if (!DbfTable::fieldFits(barcodeCode, code))
+                throw TableError(
+                    QStringLiteral("Код товара «%1» (код %2) не помещается в поле KOD таблицы штрихкодов %3")
+                        .arg(texts[catcol::Name], texts[catcol::Code], barcodes::kTable));
+            wanted << barcodes::Record{code, digits};
         }
-        writer.finish(n);
+        writer.put(r, code, texts);
     }
+    writer.finish(n);
+    // The list and the reader's lookup table are done with: their memory is free for the writing.
+    reader.reset();
+    source.reset();
 
     FileGroup group(dir);
     spr.flush();
+    spr.close();
     if (withBarcodes)
         barcodes::saveRecords(dir, wanted, &stored);
     if (sheetTable && sheet)

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <memory>
 
 namespace torgal::catalogue {
 
@@ -87,8 +88,9 @@ void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, 
 // k of SPR is made from source record k as it is read; the files are written (as one FileGroup)
 // only when every record was read and checked, so any failure before leaves the base as it was.
 // With `withBarcodes`, SHK.DBF is read first (a damaged one stops the import) and written as
-// barcodes::save would.
-ImportResult importReplacing(const QString& baseDir, const ImportSource& source, const ImportMapping& mapping,
+// barcodes::save would. The source is dropped once its last record was read, before the files are
+// written, so that its memory serves the writing.
+ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
                              DbfTable* sheetTable = nullptr, const StringGrid* sheet = nullptr,
                              bool withBarcodes = true);
 

@@ -123,7 +123,7 @@ int importCommand(const QStringList& args) {
     const QString base = QDir(plain[0]).absolutePath();
 
     try {
-        const std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
+        std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
         if (!namesNameField(*source, mapping)) {
             QStringList names;
             for (const SourceField& f : source->fields())
@@ -150,7 +150,7 @@ int importCommand(const QStringList& args) {
             }
             emptySheetForImport(sheet);
             // The old products are not read: their records are written over as the list is read.
-            result = importReplacing(base, *source, mapping, &sheetTable, &sheet);
+            result = importReplacing(base, std::move(source), mapping, &sheetTable, &sheet);
         } else {
             DbfTable spr;
             spr.open(base, tables::kCatalogue);
