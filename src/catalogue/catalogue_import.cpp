@@ -57,9 +57,13 @@ int storedWidth(int column) {
 }
 
 bool outsideCodePage(const QString& text) {
-    for (QChar c : text)
-        if (c.unicode() >= 0x80 && c != u'?' && cp1251::encodeChar(c) == '?')
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0x0410 && u <= 0x044F)) // ASCII, А..я
+            continue;
+        if (cp1251::encodeChar(c) == '?')
             return true;
+    }
     return false;
 }
 
@@ -247,14 +251,26 @@ ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSourc
     const int n = source->recordCount();
     QList<barcodes::Record> wanted;
     CatalogueWriter writer(spr);
+    // The codes are 1 .. n, so the first that does not fit KOD is found without trying them all.
+    if (n > 0 && !DbfTable::fieldFits(writer.codeField(), qint64(n))) {
+        qint64 low = 1, high = n; // high never fits
+        while (low < high) {
+            const qint64 mid = low + (high - low) / 2;
+            if (DbfTable::fieldFits(writer.codeField(), mid))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        writer.checkCode(high, int(high));
+    }
+    const bool barcodeCodesFit = DbfTable::fieldFits(barcodeCode, qint64(n));
     QStringList texts;
     for (int r = 0; r < n; ++r) {
         const qint64 code = r + 1;
         reader->read(r, code, texts);
-        writer.checkCode(code, r + 1);
         const QString& digits = texts[catcol::Barcode];
         if (!digits.isEmpty()) {
-            if (!DbfTable::fieldFits(barcodeCode, code))
+            if (!barcodeCodesFit && !DbfTable::fieldFits(barcodeCode, code))
                 throw TableError(
                     QStringLiteral("Код товара «%1» (код %2) не помещается в поле KOD таблицы штрихкодов %3")
                         .arg(texts[catcol::Name], texts[catcol::Code], barcodes::kTable));
