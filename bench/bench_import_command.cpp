@@ -8,7 +8,8 @@
 //   build-rel/bench/bench_import_command [--benchmark_filter=...]
 //   TORGAL_BASE_BINARY=/path/to/torgal-base build-rel/bench/bench_import_command   (another build)
 //
-// The floor's SPR.DBF is compared with the import's once per size: they must be the same bytes.
+// The floor's SPR.DBF (and SHK.DBF) are compared with the import's once per case: they must be the
+// same bytes. The imports with barcodes compare with BM_FloorWithBarcodes, which writes SHK.DBF too.
 #include "catalogue/barcodes.h"
 #include "data/base_tables.h"
 #include "data/codec.h"
@@ -56,8 +57,17 @@ QString barcodeOf(int i) {
     return body + QString::number(barcodes::checkDigit(body));
 }
 
-// What the floor writes: the catalogue the import makes of the list, record by record.
-void writeFloor(const QString& dir, int n) {
+// What the floor writes: the catalogue the import makes of the list, record by record, and with
+// `withBarcodes` SHK.DBF too.
+void writeFloor(const QString& dir, int n, bool withBarcodes) {
+    if (withBarcodes) {
+        DbfTable::create(dir, barcodes::kTable, barcodes::tableFields());
+        DbfTable t;
+        t.open(dir, barcodes::kTable);
+        for (int i = 0; i < n; ++i)
+            t.append({i + 1, barcodeOf(i)});
+        t.close();
+    }
     DbfTable::create(dir, tables::kCatalogue, tables::catalogueFields(), tables::catalogueIndexes());
     DbfTable t;
     t.open(dir, tables::kCatalogue);
@@ -209,13 +219,15 @@ void report(benchmark::State& state, const ChildRun& run) {
     state.counters["cpu_s"] = run.cpuSeconds;
 }
 
-void BM_Floor(benchmark::State& state) {
+void runFloor(benchmark::State& state, bool withBarcodes) {
     Fixture& f = fixture(int(state.range(0)));
     const QString out = f.dir.filePath("floor");
     QDir().mkpath(out);
     ChildRun run;
     for (auto _ : state) {
-        run = runChild({selfPath(), "--floor", out.toStdString(), std::to_string(f.n)}, f.home);
+        run = runChild(
+            {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", out.toStdString(), std::to_string(f.n)},
+            f.home);
         if (run.status != 0) {
             state.SkipWithError("the floor failed");
             return;
@@ -224,6 +236,9 @@ void BM_Floor(benchmark::State& state) {
     }
     report(state, run);
 }
+
+void BM_Floor(benchmark::State& state) { runFloor(state, false); }
+void BM_FloorWithBarcodes(benchmark::State& state) { runFloor(state, true); }
 
 void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
     Fixture& f = fixture(int(state.range(0)));
@@ -248,10 +263,14 @@ void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
     // The floor writes what the import wrote.
     const QString floorDir = f.dir.filePath("check");
     QDir().mkpath(floorDir);
-    if (runChild({selfPath(), "--floor", floorDir.toStdString(), std::to_string(f.n)}, f.home).status != 0 ||
-        readAll(DbfTable::resolve(floorDir, tables::kCatalogue)) !=
-            readAll(DbfTable::resolve(f.base, tables::kCatalogue)))
-        state.SkipWithError("the floor's SPR.DBF differs from the import's");
+    const auto same = [&](const QString& table) {
+        return readAll(DbfTable::resolve(floorDir, table)) == readAll(DbfTable::resolve(f.base, table));
+    };
+    const ChildRun floor = runChild(
+        {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", floorDir.toStdString(), std::to_string(f.n)},
+        f.home);
+    if (floor.status != 0 || !same(tables::kCatalogue) || (withBarcodes && !same(barcodes::kTable)))
+        state.SkipWithError("the floor's tables differ from the import's");
     report(state, run);
 }
 
@@ -266,6 +285,7 @@ void sizes(benchmark::internal::Benchmark* b) {
         "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
 BENCHMARK(BM_Floor)->Apply(sizes);
+BENCHMARK(BM_FloorWithBarcodes)->Apply(sizes);
 BENCHMARK(BM_ImportDbf)->Apply(sizes);
 BENCHMARK(BM_ImportCsv)->Apply(sizes);
 BENCHMARK(BM_ImportDbfWithBarcodes)->Apply(sizes);
@@ -273,9 +293,10 @@ BENCHMARK(BM_ImportDbfWithBarcodes)->Apply(sizes);
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && std::string(argv[1]) == "--floor") {
+    const std::string mode = argc == 4 ? argv[1] : "";
+    if (mode == "--floor" || mode == "--floor-barcodes") {
         QCoreApplication app(argc, argv);
-        writeFloor(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        writeFloor(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), mode == "--floor-barcodes");
         return 0;
     }
     QCoreApplication app(argc, argv);

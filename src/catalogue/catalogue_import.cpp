@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace torgal::catalogue {
@@ -151,25 +152,28 @@ private:
     // record (from 1, as the seller counts) for a code that is no barcode or that another product
     // has: an earlier record, or (through `owners`) a product of the catalogue.
     QString barcode(const QString& text, int record, const StringGrid* catalogue, const QHash<QString, int>* owners) {
-        if (text.trimmed().isEmpty())
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
             return {};
-        const QString where =
-            QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1);
-        const QString why = barcodes::problem(text);
+        const auto refuse = [record](const QString& why) {
+            return TableError(
+                QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1) +
+                why);
+        };
+        const QString why = barcodes::problem(trimmed);
         if (!why.isEmpty())
-            throw TableError(where + why);
-        const QString digits = barcodes::normalized(text);
-        const auto earlier = seen_.constFind(barcodeKey(digits));
-        if (earlier != seen_.cend())
-            throw TableError(where + QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(*earlier + 1));
+            throw refuse(why);
+        const QString digits = trimmed.size() == 12 ? QStringLiteral("0") + trimmed : trimmed; // as normalized()
+        const auto [earlier, fresh] = seen_.try_emplace(barcodeKey(digits), record);
+        if (!fresh)
+            throw refuse(QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(earlier->second + 1));
         if (catalogue && owners) {
             const int owner = owners->value(digits, -1);
             if (owner >= 1)
-                throw TableError(where + QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
-                                             .arg(digits, catalogue->cell(catcol::Name, owner),
-                                                  catalogue->cell(catcol::Code, owner)));
+                throw refuse(
+                    QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
+                        .arg(digits, catalogue->cell(catcol::Name, owner), catalogue->cell(catcol::Code, owner)));
         }
-        seen_.insert(barcodeKey(digits), record);
         return digits;
     }
 
@@ -177,7 +181,7 @@ private:
     ImportResult& result_;
     std::array<int, kImportFieldCount> fieldOf_{};
     std::array<int, kImportFieldCount> width_{};
-    QHash<qint64, int> seen_; // the source's barcodes so far, with their records
+    std::unordered_map<qint64, int> seen_; // the source's barcodes so far, with their records
 };
 
 } // namespace
