@@ -239,12 +239,15 @@ void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, 
 }
 
 ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
-                             DbfTable* sheetTable, const StringGrid* sheet, bool withBarcodes) {
+                             DbfTable* sheetTable, const StringGrid* sheet, bool withBarcodes,
+                             const std::function<void(DbfTable&)>& withOldCatalogue) {
     ImportResult result;
     auto reader = std::make_unique<RecordReader>(*source, mapping, result);
     DbfTable spr; // dropped unwritten on any failure
     spr.open(baseDir, tables::kCatalogue);
     upgradeCatalogue(spr);
+    if (withOldCatalogue)
+        withOldCatalogue(spr);
     const QString dir = QFileInfo(spr.path()).absolutePath();
     // SHK.DBF is read (and so checked) before anything changes, as loading the catalogue would.
     const QList<barcodes::Record> stored = withBarcodes ? barcodes::read(dir) : QList<barcodes::Record>();

@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace torgal::catalogue {
@@ -89,10 +90,11 @@ void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, 
 // only when every record was read and checked, so any failure before leaves the base as it was.
 // With `withBarcodes`, SHK.DBF is read first (a damaged one stops the import) and written as
 // barcodes::save would. The source is dropped once its last record was read, before the files are
-// written, so that its memory serves the writing.
+// written, so that its memory serves the writing. `withOldCatalogue`, when given, is called with
+// SPR open before its records change (an older sheet takes its names from it: LoadSheet).
 ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
                              DbfTable* sheetTable = nullptr, const StringGrid* sheet = nullptr,
-                             bool withBarcodes = true);
+                             bool withBarcodes = true, const std::function<void(DbfTable&)>& withOldCatalogue = {});
 
 // The stock sheet after a replacing import (its codes no longer mean anything): one product row
 // named "***" with "0" in every other cell; the heading row stays.

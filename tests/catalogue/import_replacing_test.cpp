@@ -160,8 +160,15 @@ TEST(ImportReplacing, WritesTheFilesTheWorkingCopyWouldWrite) {
         }
         ImportResult r;
         {
-            EmptiedSheet sheet(direct);
-            r = importReplacing(direct, openImportSource(list), mapping, &sheet.table, &sheet.grid);
+            // As torgal-base does it: the sheet loaded while the old catalogue is open.
+            DbfTable sheetTable;
+            sheetTable.open(direct, tables::kSheet);
+            StringGrid sheet;
+            r = importReplacing(direct, openImportSource(list), mapping, &sheetTable, &sheet, true, [&](DbfTable& spr) {
+                NullProgress gauge;
+                LoadSheet(sheetTable, spr, sheet, gauge);
+                emptySheetForImport(sheet);
+            });
         }
         EXPECT_EQ(r.rows, c.listSize);
         EXPECT_EQ(r.firstCode, 1);

@@ -140,17 +140,13 @@ int importCommand(const QStringList& args) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);
             StringGrid sheet;
-            {
-                // An older sheet takes its names from the old catalogue.
-                DbfTable spr;
-                spr.open(base, tables::kCatalogue);
-                upgradeCatalogue(spr);
+            // The old products are not read: their records are written over as the list is read.
+            // An older sheet takes its names from the old catalogue first.
+            result = importReplacing(base, std::move(source), mapping, &sheetTable, &sheet, true, [&](DbfTable& spr) {
                 NullProgress gauge;
                 LoadSheet(sheetTable, spr, sheet, gauge);
-            }
-            emptySheetForImport(sheet);
-            // The old products are not read: their records are written over as the list is read.
-            result = importReplacing(base, std::move(source), mapping, &sheetTable, &sheet);
+                emptySheetForImport(sheet);
+            });
         } else {
             DbfTable spr;
             spr.open(base, tables::kCatalogue);
