@@ -44,17 +44,17 @@ int checkDigit(QStringView body) {
 
 QString problem(const QString& text) {
     const QString digits = text.trimmed();
-    const QString head = QStringLiteral("Штрихкод ") + quoted(digits) + QStringLiteral(" неверен: ");
+    const auto head = [&digits] { return QStringLiteral("Штрихкод ") + quoted(digits) + QStringLiteral(" неверен: "); };
     if (digits.isEmpty())
         return QStringLiteral("Штрихкод пуст");
     if (!allDigits(digits))
-        return head + QStringLiteral("в нем могут быть только цифры");
+        return head() + QStringLiteral("в нем могут быть только цифры");
     if (digits.size() != 8 && digits.size() != 12 && digits.size() != 13)
-        return head + QStringLiteral("нужно 8 (EAN-8), 12 (UPC-A) или 13 (EAN-13) цифр, а их ") +
+        return head() + QStringLiteral("нужно 8 (EAN-8), 12 (UPC-A) или 13 (EAN-13) цифр, а их ") +
                QString::number(digits.size());
     const int expected = checkDigit(QStringView(digits).left(digits.size() - 1));
     if (digits.back().unicode() - u'0' != expected)
-        return head + QStringLiteral("контрольная цифра должна быть ") + QString::number(expected);
+        return head() + QStringLiteral("контрольная цифра должна быть ") + QString::number(expected);
     return {};
 }
 
@@ -184,11 +184,14 @@ void load(const QString& baseDir, StringGrid& catalogue) {
 
 bool save(const QString& baseDir, const StringGrid& catalogue) {
     checkAll(catalogue);
-    const QList<Record> wanted = records(catalogue);
+    return saveRecords(baseDir, records(catalogue));
+}
+
+bool saveRecords(const QString& baseDir, const QList<Record>& wanted, const QList<Record>* stored) {
     const bool exists = DbfTable::exists(baseDir, kTable);
     if (!exists && wanted.isEmpty())
         return false;
-    if (exists && read(baseDir) == wanted)
+    if (exists && (stored ? *stored : read(baseDir)) == wanted)
         return false;
     if (!exists)
         DbfTable::create(baseDir, kTable, tableFields());

@@ -13,6 +13,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace torgal::catalogue {
@@ -57,8 +58,131 @@ int storedWidth(int column) {
 }
 
 bool outsideCodePage(const QString& text) {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c != u'?' && cp1251::encodeChar(c) == '?'; });
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 || (u >= 0x0410 && u <= 0x044F)) // ASCII, А..я
+            continue;
+        if (cp1251::encodeChar(c) == '?')
+            return true;
+    }
+    return false;
 }
+
+// A barcode in its stored form (8 or 13 digits) as one number, its length in the lowest digit,
+// so that "00000017" and "0000000000017" stay apart.
+qint64 barcodeKey(const QString& digits) {
+    qint64 key = 0;
+    for (QChar c : digits)
+        key = key * 10 + (c.unicode() - u'0');
+    return key * 16 + digits.size();
+}
+
+// The catalogue's barcodes with the first product row carrying each, as barcodes::findRow finds
+// them, gathered once for an appending import.
+QHash<QString, int> barcodeOwners(const StringGrid& catalogue) {
+    QHash<QString, int> owners;
+    for (int r = 1; r < catalogue.rowCount(); ++r) {
+        if (catalogue.cell(catcol::Barcode, r).isEmpty() && catalogue.cell(catcol::MoreBarcodes, r).isEmpty())
+            continue;
+        for (const QString& digits : barcodes::of(catalogue, r))
+            if (!owners.contains(digits))
+                owners.insert(digits, r);
+    }
+    return owners;
+}
+
+// Reads the source's records one at a time into catalogue rows, with the checks and notes of the
+// import: the rules of importCatalogue in one place, for the working copy and for the base.
+class RecordReader {
+public:
+    RecordReader(const ImportSource& source, const ImportMapping& mapping, ImportResult& result)
+        : source_(source), result_(result) {
+        if (!namesNameField(source, mapping))
+            throw TableError(noNameFieldText());
+        for (int m = 0; m < kImportFieldCount; ++m) {
+            fieldOf_[size_t(m)] = source.fieldIndex(mapping[size_t(m)]);
+            width_[size_t(m)] = storedWidth(kImportColumns[size_t(m)]);
+        }
+        if (fieldOf_[ImportBarcode] >= 0)
+            seen_.reserve(source.recordCount());
+    }
+
+    bool readsBarcodes() const { return fieldOf_[ImportBarcode] >= 0; }
+
+    // Record `r` as a catalogue row with code `code`: `texts` gets catcol::Count texts. A barcode
+    // the catalogue has already is looked up in `owners` (text → row of `catalogue`) when given.
+    void read(int r, qint64 code, QStringList& texts, const StringGrid* catalogue = nullptr,
+              const QHash<QString, int>* owners = nullptr) {
+        texts.resize(catcol::Count);
+        for (QString& t : texts)
+            t.clear();
+        texts[catcol::Code] = fmt::integer(code);
+        for (int m = 0; m < kImportFieldCount; ++m) {
+            const int f = fieldOf_[size_t(m)];
+            const int col = kImportColumns[size_t(m)];
+            if (m == ImportPrice) {
+                long double price = 0;
+                if (f >= 0) {
+                    try {
+                        price = source_.number(r, f);
+                    } catch (const Error&) {
+                        price = 0;
+                        result_.priceError = true;
+                    }
+                }
+                texts[col] = fmt::fixed(price, 2, 8);
+            } else if (m == ImportBarcode && f >= 0) {
+                texts[col] = barcode(source_.text(r, f), r, catalogue, owners);
+            } else if (f >= 0) {
+                texts[col] = source_.text(r, f);
+                const int width = width_[size_t(m)];
+                if (outsideCodePage(texts[col]))
+                    result_.notes << QStringLiteral("%1: «%2» — знаки вне кодировки Windows-1251 заменятся на «?»")
+                                         .arg(source_.where(r), texts[col]);
+                if (width > 0 && texts[col].size() > width)
+                    result_.notes << QStringLiteral("%1: «%2» — длиннее %3 знаков, будет обрезано")
+                                         .arg(source_.where(r), texts[col])
+                                         .arg(width);
+            }
+        }
+    }
+
+private:
+    // A source record's barcode in its stored form; empty stays empty. TableError naming the
+    // record (from 1, as the seller counts) for a code that is no barcode or that another product
+    // has: an earlier record, or (through `owners`) a product of the catalogue.
+    QString barcode(const QString& text, int record, const StringGrid* catalogue, const QHash<QString, int>* owners) {
+        const QString trimmed = text.trimmed();
+        if (trimmed.isEmpty())
+            return {};
+        const auto refuse = [record](const QString& why) {
+            return TableError(
+                QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1) +
+                why);
+        };
+        const QString why = barcodes::problem(trimmed);
+        if (!why.isEmpty())
+            throw refuse(why);
+        const QString digits = trimmed.size() == 12 ? QStringLiteral("0") + trimmed : trimmed; // as normalized()
+        const auto [earlier, fresh] = seen_.try_emplace(barcodeKey(digits), record);
+        if (!fresh)
+            throw refuse(QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(earlier->second + 1));
+        if (catalogue && owners) {
+            const int owner = owners->value(digits, -1);
+            if (owner >= 1)
+                throw refuse(
+                    QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
+                        .arg(digits, catalogue->cell(catcol::Name, owner), catalogue->cell(catcol::Code, owner)));
+        }
+        return digits;
+    }
+
+    const ImportSource& source_;
+    ImportResult& result_;
+    std::array<int, kImportFieldCount> fieldOf_{};
+    std::array<int, kImportFieldCount> width_{};
+    std::unordered_map<qint64, int> seen_; // the source's barcodes so far, with their records
+};
 
 } // namespace
 
@@ -66,89 +190,26 @@ bool namesNameField(const ImportSource& source, const ImportMapping& mapping) {
     return source.fieldIndex(mapping[ImportName]) >= 0;
 }
 
-namespace {
-
-// A source record's barcode in its stored form; empty stays empty. TableError naming the record
-// (from 1, as the seller counts) for a code that is no barcode or that another product has.
-QString importedBarcode(const StringGrid& catalogue, ImportMode mode, const QString& text, int record,
-                        QHash<QString, int>& seen) {
-    if (text.trimmed().isEmpty())
-        return {};
-    const QString where =
-        QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1);
-    const QString why = barcodes::problem(text);
-    if (!why.isEmpty())
-        throw TableError(where + why);
-    const QString digits = barcodes::normalized(text);
-    if (seen.contains(digits))
-        throw TableError(where + QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(seen[digits] + 1));
-    if (mode == ImportMode::Append) {
-        const int owner = barcodes::findRow(catalogue, digits);
-        if (owner >= 1)
-            throw TableError(
-                where + QStringLiteral("штрихкод %1 уже есть у товара «%2» (код %3)")
-                            .arg(digits, catalogue.cell(catcol::Name, owner), catalogue.cell(catcol::Code, owner)));
-    }
-    seen.insert(digits, record);
-    return digits;
-}
-
-} // namespace
-
 ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, const ImportMapping& mapping,
                              ImportMode mode) {
-    if (!namesNameField(source, mapping))
-        throw TableError(noNameFieldText());
-    std::array<int, kImportFieldCount> fieldOf{};
-    for (int m = 0; m < kImportFieldCount; ++m)
-        fieldOf[size_t(m)] = source.fieldIndex(mapping[size_t(m)]);
-
     ImportResult result;
+    RecordReader reader(source, mapping, result);
     qint64 c = 0;
     int firstRow = 1;
+    QHash<QString, int> owners;
     if (mode == ImportMode::Append) {
         firstRow = catalogue.rowCount();
         if (!fmt::tryToInteger(catalogue.cell(catcol::Code, catalogue.rowCount() - 1), c))
             c = catalogue.rowCount() + 1000;
+        if (reader.readsBarcodes())
+            owners = barcodeOwners(catalogue);
     }
 
     // Every record is read first: the working copy changes only when the whole source was read.
     const int n = source.recordCount();
     std::vector<QStringList> rows(static_cast<size_t>(n));
-    QHash<QString, int> barcodeRecord; // the source's barcodes so far, with their records
-    for (int r = 0; r < n; ++r) {
-        QStringList texts(catcol::Count);
-        texts[catcol::Code] = fmt::integer(c + 1 + r);
-        for (int m = 0; m < kImportFieldCount; ++m) {
-            const int f = fieldOf[size_t(m)];
-            const int col = kImportColumns[size_t(m)];
-            if (m == ImportPrice) {
-                long double price = 0;
-                if (f >= 0) {
-                    try {
-                        price = source.number(r, f);
-                    } catch (const Error&) {
-                        price = 0;
-                        result.priceError = true;
-                    }
-                }
-                texts[col] = fmt::fixed(price, 2, 8);
-            } else if (m == ImportBarcode && f >= 0) {
-                texts[col] = importedBarcode(catalogue, mode, source.text(r, f), r, barcodeRecord);
-            } else if (f >= 0) {
-                texts[col] = source.text(r, f);
-                const int width = storedWidth(col);
-                if (outsideCodePage(texts[col]))
-                    result.notes << QStringLiteral("%1: «%2» — знаки вне кодировки Windows-1251 заменятся на «?»")
-                                        .arg(source.where(r), texts[col]);
-                if (width > 0 && texts[col].size() > width)
-                    result.notes << QStringLiteral("%1: «%2» — длиннее %3 знаков, будет обрезано")
-                                        .arg(source.where(r), texts[col])
-                                        .arg(width);
-            }
-        }
-        rows[size_t(r)] = std::move(texts);
-    }
+    for (int r = 0; r < n; ++r)
+        reader.read(r, c + 1 + r, rows[size_t(r)], mode == ImportMode::Append ? &catalogue : nullptr, &owners);
 
     catalogue.beginUpdate();
     catalogue.setRowCount(firstRow + n);
@@ -175,6 +236,71 @@ void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, 
     if (sheetTable && sheet)
         SaveSheet(*sheetTable, *sheet);
     group.commit();
+}
+
+ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
+                             DbfTable* sheetTable, const StringGrid* sheet, bool withBarcodes,
+                             const std::function<void(DbfTable&)>& withOldCatalogue) {
+    ImportResult result;
+    auto reader = std::make_unique<RecordReader>(*source, mapping, result);
+    DbfTable spr; // dropped unwritten on any failure
+    spr.open(baseDir, tables::kCatalogue);
+    upgradeCatalogue(spr);
+    if (withOldCatalogue)
+        withOldCatalogue(spr);
+    const QString dir = QFileInfo(spr.path()).absolutePath();
+    // SHK.DBF is read (and so checked) before anything changes, as loading the catalogue would.
+    const QList<barcodes::Record> stored = withBarcodes ? barcodes::read(dir) : QList<barcodes::Record>();
+    const FieldDef barcodeCode = barcodes::tableFields().first();
+
+    // Record k of SPR is made from source record k at once; the table reaches the disk only when
+    // every record was read and checked.
+    const int n = source->recordCount();
+    QList<barcodes::Record> wanted;
+    CatalogueWriter writer(spr);
+    // The codes are 1 .. n, so the first that does not fit KOD is found without trying them all.
+    if (n > 0 && !DbfTable::fieldFits(writer.codeField(), qint64(n))) {
+        qint64 low = 1, high = n; // high never fits
+        while (low < high) {
+            const qint64 mid = low + (high - low) / 2;
+            if (DbfTable::fieldFits(writer.codeField(), mid))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        writer.checkCode(high, int(high));
+    }
+    const bool barcodeCodesFit = DbfTable::fieldFits(barcodeCode, qint64(n));
+    QStringList texts;
+    for (int r = 0; r < n; ++r) {
+        const qint64 code = r + 1;
+        reader->read(r, code, texts);
+        const QString& digits = texts[catcol::Barcode];
+        if (!digits.isEmpty()) {
+            if (!barcodeCodesFit && !DbfTable::fieldFits(barcodeCode, code))
+                throw TableError(
+                    QStringLiteral("Код товара «%1» (код %2) не помещается в поле KOD таблицы штрихкодов %3")
+                        .arg(texts[catcol::Name], texts[catcol::Code], barcodes::kTable));
+            wanted << barcodes::Record{code, digits};
+        }
+        writer.put(r, code, texts);
+    }
+    writer.finish(n);
+    // The list and the reader's lookup table are done with: their memory is free for the writing.
+    reader.reset();
+    source.reset();
+
+    FileGroup group(dir);
+    spr.flush();
+    spr.close();
+    if (withBarcodes)
+        barcodes::saveRecords(dir, wanted, &stored);
+    if (sheetTable && sheet)
+        SaveSheet(*sheetTable, *sheet);
+    group.commit();
+    result.rows = n;
+    result.firstCode = 1;
+    return result;
 }
 
 void emptySheetForImport(StringGrid& sheet) {

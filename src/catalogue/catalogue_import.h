@@ -10,6 +10,8 @@
 #include <QString>
 
 #include <array>
+#include <functional>
+#include <memory>
 
 namespace torgal::catalogue {
 
@@ -78,6 +80,21 @@ ImportResult importCatalogue(StringGrid& catalogue, const ImportSource& source, 
 // `withBarcodes` false leaves SHK.DBF untouched (it could not be read, so the working copy holds none).
 void storeImport(DbfTable& spr, StringGrid& catalogue, const QString& lastCode, DbfTable* sheetTable = nullptr,
                  const StringGrid* sheet = nullptr, bool withBarcodes = true);
+
+// A replacing import straight into the base in `baseDir`, for a catalogue that is not loaded: the
+// same files as importCatalogue (replace mode) on the loaded catalogue followed by storeImport,
+// without a working copy. SPR is opened here and brought to the current layout (upgradeCatalogue);
+// its records are never decoded, only their bytes kept where SaveCatalogue keeps them (RAZD,
+// fields the catalogue does not use), so a catalogue with damaged records can be replaced. Record
+// k of SPR is made from source record k as it is read; the files are written (as one FileGroup)
+// only when every record was read and checked, so any failure before leaves the base as it was.
+// With `withBarcodes`, SHK.DBF is read first (a damaged one stops the import) and written as
+// barcodes::save would. The source is dropped once its last record was read, before the files are
+// written, so that its memory serves the writing. `withOldCatalogue`, when given, is called with
+// SPR open before its records change (an older sheet takes its names from it: LoadSheet).
+ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSource> source, const ImportMapping& mapping,
+                             DbfTable* sheetTable = nullptr, const StringGrid* sheet = nullptr,
+                             bool withBarcodes = true, const std::function<void(DbfTable&)>& withOldCatalogue = {});
 
 // The stock sheet after a replacing import (its codes no longer mean anything): one product row
 // named "***" with "0" in every other cell; the heading row stays.

@@ -181,15 +181,10 @@ int sortByCode(StringGrid& grid, int follow) {
 
 void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
     // Everything that can fail is checked before the grid or the table changes.
-    const SprFields f(spr);
-    const FieldDef kodDef = spr.fieldDefs()[f.kod];
+    const CatalogueWriter check(spr);
     const QList<qint64> unsorted = codeValues(grid);
     for (int i = 0; i < unsorted.size(); ++i)
-        if (!DbfTable::fieldFits(kodDef, unsorted[i]))
-            throw TableError(QStringLiteral("Код товара %1 в строке %2 справочника не помещается в поле %3 таблицы %4")
-                                 .arg(unsorted[i])
-                                 .arg(i + 1)
-                                 .arg(kodDef.name, fileLabel(spr)));
+        check.checkCode(unsorted[i], i + 1);
 
     int current = sortByCode(grid, grid.row());
     const int n = grid.rowCount() - 1;
@@ -203,28 +198,52 @@ void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
         grid.setCurrent(grid.col(), current);
     const QList<qint64> codes = codeValues(grid);
 
-    while (spr.recordCount() < n) {
-        spr.append();
-        if (f.razd >= 0)
-            spr.setField(f.razd, 1);
-        spr.setField(f.kod, 0);
-        spr.setField(f.text[0], newProductName());
-        spr.post();
-    }
-    spr.first();
-    for (int r = 1; r <= n; ++r) {
-        spr.edit();
-        spr.setField(f.kod, codes[r - 1]);
-        for (int i = 0; i < kTextCount; ++i)
-            spr.setField(f.text[size_t(i)], grid.cell(kTextFields[i].col, r));
-        spr.post();
-        spr.next();
-    }
-    while (spr.recordCount() > n) {
-        spr.last();
-        spr.remove();
-    }
+    CatalogueWriter writer(spr);
+    for (int r = 1; r <= n; ++r)
+        writer.put(r - 1, codes[r - 1], grid.rowTexts(r));
+    writer.finish(n);
     spr.flush();
+}
+
+CatalogueWriter::CatalogueWriter(DbfTable& spr) : spr_(spr) {
+    static_assert(std::tuple_size_v<decltype(text_)> == kTextCount);
+    const SprFields f(spr);
+    razd_ = f.razd;
+    kod_ = f.kod;
+    text_ = f.text;
+    kodDef_ = spr.fieldDefs()[kod_];
+}
+
+void CatalogueWriter::checkCode(qint64 code, int row) const {
+    if (!DbfTable::fieldFits(kodDef_, code))
+        throw TableError(QStringLiteral("Код товара %1 в строке %2 справочника не помещается в поле %3 таблицы %4")
+                             .arg(code)
+                             .arg(row)
+                             .arg(kodDef_.name, fileLabel(spr_)));
+}
+
+void CatalogueWriter::put(int record, qint64 code, const QStringList& texts) {
+    if (record == spr_.recordCount()) {
+        spr_.append();
+        if (razd_ >= 0)
+            spr_.setField(razd_, 1);
+    } else {
+        spr_.moveTo(record);
+    }
+    spr_.edit();
+    spr_.setField(kod_, code);
+    for (int i = 0; i < kTextCount; ++i) {
+        const int col = kTextFields[i].col;
+        spr_.setField(text_[size_t(i)], col < texts.size() ? texts[col] : QString());
+    }
+    spr_.post();
+}
+
+void CatalogueWriter::finish(int count) {
+    while (spr_.recordCount() > count) {
+        spr_.last();
+        spr_.remove();
+    }
 }
 
 QSet<QString> sheetCodes(const StringGrid& sheet) {

@@ -104,6 +104,28 @@ int sortByCode(StringGrid& grid, int follow = -1);
 // KOD (TableError) stops the save before the grid or the table changes.
 void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode);
 
+// Writes products into the open SPR one record at a time, as SaveCatalogue stores rows already in
+// code order: put(k, ...) gives record k (from 0) the code and the texts of the nine text fields
+// (`texts` indexed by grid column; missing columns are empty), appending the record first when k
+// is the record count (a blank record with RAZD 1); every other byte of an existing record stays.
+// finish(n) removes the records from n on. Nothing reaches the disk until the table is flushed.
+class CatalogueWriter {
+public:
+    explicit CatalogueWriter(DbfTable& spr); // TableError when a field the catalogue needs is missing
+    const FieldDef& codeField() const { return kodDef_; }
+    // TableError (naming `row` of the catalogue) when `code` does not fit KOD.
+    void checkCode(qint64 code, int row) const;
+    void put(int record, qint64 code, const QStringList& texts);
+    void finish(int count);
+
+private:
+    DbfTable& spr_;
+    int razd_ = -1;
+    int kod_ = -1;
+    std::array<int, 9> text_{};
+    FieldDef kodDef_;
+};
+
 // ---- the stock sheet side
 
 // The texts of the sheet's code column, rows 1 .. last.

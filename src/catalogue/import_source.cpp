@@ -144,60 +144,182 @@ private:
 
 // ---------------------------------------------------------------- CSV
 
+// A CSV text split into fields, kept compact: every field's text one after another in `text`,
+// where each ends in `ends`, how many fields precede the end of each row in `rowEnds`, and the
+// physical line each row starts on in `lines`.
+struct CsvCells {
+    QString text;
+    std::vector<quint32> ends;
+    std::vector<size_t> rowEnds;
+    QList<int> lines;
+
+    size_t rowCount() const { return rowEnds.size(); }
+    size_t firstField(size_t row) const { return row == 0 ? 0 : rowEnds[row - 1]; }
+    qsizetype fieldStart(size_t field) const { return field == 0 ? 0 : qsizetype(ends[field - 1]); }
+    QString field(size_t field) const {
+        const qsizetype start = fieldStart(field);
+        return text.mid(start, qsizetype(ends[field]) - start);
+    }
+};
+
+// The rules of parseCsv (import_source.h), run by run rather than character by character.
+CsvCells splitCsv(QStringView in, QChar sep) {
+    CsvCells out;
+    out.text.reserve(in.size());
+    bool quoted = false, wasQuoted = false, any = false;
+    int line = 1, rowLine = 1;
+    const auto currentStart = [&] { return out.ends.empty() ? qsizetype(0) : qsizetype(out.ends.back()); };
+    qsizetype fieldStart = 0;
+    const auto endField = [&] {
+        out.ends.push_back(quint32(out.text.size()));
+        fieldStart = out.text.size();
+        wasQuoted = false;
+    };
+    const auto endRow = [&] {
+        endField();
+        const size_t first = out.rowEnds.empty() ? 0 : out.rowEnds.back();
+        const bool lone = out.ends.size() - first == 1 && out.fieldStart(first) == qsizetype(out.ends.back());
+        // A line with nothing on it is no record.
+        if (lone && !any) {
+            out.ends.pop_back();
+            fieldStart = currentStart();
+        } else {
+            out.rowEnds.push_back(out.ends.size());
+            out.lines << rowLine;
+        }
+        any = false;
+    };
+    const QChar* p = in.data();
+    const qsizetype n = in.size();
+    const auto plain = [sep](QChar c) { return c != sep && c != u'\r' && c != u'\n' && !c.isNull(); };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = p[i];
+        if (quoted) {
+            if (c == u'"') {
+                if (i + 1 < n && p[i + 1] == u'"') {
+                    out.text += u'"';
+                    i += 2;
+                } else {
+                    quoted = false;
+                    ++i;
+                }
+            } else if (c == u'\r' || c == u'\n') {
+                // A line break inside a name: one space, however the line ends.
+                if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+                    ++i;
+                ++i;
+                ++line;
+                out.text += u' ';
+            } else if (c.isNull()) {
+                out.text += u' ';
+                ++i;
+            } else {
+                qsizetype j = i + 1;
+                while (j < n && p[j] != u'"' && p[j] != u'\r' && p[j] != u'\n' && !p[j].isNull())
+                    ++j;
+                out.text.append(p + i, j - i);
+                i = j;
+            }
+            continue;
+        }
+        if (c == u'"' && out.text.size() == fieldStart && !wasQuoted) {
+            quoted = wasQuoted = any = true;
+            ++i;
+        } else if (c == sep) {
+            any = true;
+            endField();
+            ++i;
+        } else if (c == u'\r' || c == u'\n') {
+            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+                ++i;
+            ++i;
+            endRow();
+            rowLine = ++line;
+        } else {
+            any = true;
+            // The field is not empty after this character, so a quote further on is an ordinary one.
+            out.text += c.isNull() ? QChar(u' ') : c;
+            qsizetype j = i + 1;
+            while (j < n && plain(p[j]))
+                ++j;
+            out.text.append(p + i + 1, j - i - 1);
+            i = j;
+        }
+    }
+    const size_t first = out.rowEnds.empty() ? 0 : out.rowEnds.back();
+    if (any || out.text.size() > fieldStart || out.ends.size() > first)
+        endRow();
+    return out;
+}
+
 class CsvSource final : public ImportSource {
 public:
     explicit CsvSource(const QString& path) : path_(nativePath(path)) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly))
-            throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
-        if (file.size() > kMaxCsvSize)
-            throw FileError(
-                QStringLiteral("Файл %1 слишком велик для списка товаров (%2 байт)").arg(path_).arg(file.size()));
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
-        const CsvLayout layout = detectCsvLayout(bytes);
-        encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
-        QString text;
-        if (layout.utf8) {
-            QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
-            text = utf8(bytes);
-        } else {
-            text = cp1251::decode(bytes);
+        CsvCells cells;
+        QChar separator;
+        {
+            QFile file(path_);
+            if (!file.open(QIODevice::ReadOnly))
+                throw FileError(QStringLiteral("Не удается открыть файл %1: %2").arg(path_, file.errorString()));
+            if (file.size() > kMaxCsvSize)
+                throw FileError(
+                    QStringLiteral("Файл %1 слишком велик для списка товаров (%2 байт)").arg(path_).arg(file.size()));
+            QString text;
+            {
+                const QByteArray bytes = file.readAll();
+                if (file.error() != QFileDevice::NoError)
+                    throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
+                const CsvLayout layout = detectCsvLayout(bytes);
+                encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
+                separator = layout.separator;
+                if (layout.utf8) {
+                    QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
+                    text = utf8(bytes);
+                } else {
+                    text = cp1251::decode(bytes);
+                }
+            }
+            cells = splitCsv(text, separator);
         }
-        QList<int> lines;
-        QList<QStringList> rows = parseCsv(text, layout.separator, &lines);
-        if (rows.isEmpty())
+        if (cells.rowCount() == 0)
             throw FileError(
                 QStringLiteral("Файл %1 пуст: в первой строке должны быть названия полей").arg(sourceName()));
-        const QStringList names = rows.takeFirst();
-        lines.removeFirst();
-        for (int i = 0; i < names.size(); ++i) {
-            const QString name = names[i].trimmed();
+        const size_t width = cells.rowEnds[0];
+        for (size_t i = 0; i < width; ++i) {
+            const QString name = cells.field(i).trimmed();
             // A column without a heading still has to be named in the mapping.
             fields_.append({name.isEmpty() ? QStringLiteral("Поле%1").arg(i + 1) : name, true});
         }
         // A row of another width would put its values under other headings ("Хлеб,38,50" under
         // "Наименование,Цена" would be a price of 38).
-        for (int r = 0; r < rows.size(); ++r)
-            if (rows[r].size() != names.size())
+        for (size_t r = 1; r < cells.rowCount(); ++r) {
+            const size_t fields = cells.rowEnds[r] - cells.firstField(r);
+            if (fields != width)
                 throw FileError(QStringLiteral("Файл %1: в строке %2 полей %3, а в заголовке %4")
                                     .arg(sourceName())
-                                    .arg(lines[r])
-                                    .arg(rows[r].size())
-                                    .arg(names.size()));
-        rows_ = std::move(rows);
-        lines_ = std::move(lines);
+                                    .arg(cells.lines[qsizetype(r)])
+                                    .arg(fields)
+                                    .arg(width));
+        }
+        cells.lines.removeFirst();
+        cells.rowEnds.clear();
+        cells.rowEnds.shrink_to_fit();
+        cells.text.squeeze();
+        width_ = width;
+        cells_ = std::move(cells);
     }
 
     QString path() const override { return path_; }
     QString sourceName() const override { return QStringLiteral("%1 (кодировка %2)").arg(path_, encoding_); }
-    QString where(int record) const override { return QStringLiteral("строка %1").arg(lines_.value(record)); }
+    QString where(int record) const override { return QStringLiteral("строка %1").arg(cells_.lines.value(record)); }
     const QList<SourceField>& fields() const override { return fields_; }
-    int recordCount() const override { return int(rows_.size()); }
+    int recordCount() const override { return int(cells_.lines.size()); }
     QString text(int record, int field) const override {
-        const QStringList& row = rows_.at(record);
-        return field < row.size() ? row[field] : QString();
+        if (record < 0 || record >= recordCount())
+            throw TableError(QStringLiteral("В файле %1 нет записи %2").arg(sourceName()).arg(record + 1));
+        if (field < 0 || size_t(field) >= width_)
+            return {};
+        return cells_.field((size_t(record) + 1) * width_ + size_t(field));
     }
     long double number(int record, int field) const override {
         return textNumber(text(record, field), sourceName(), record, fields_.at(field).name);
@@ -208,73 +330,24 @@ private:
     QString path_;
     QString encoding_;
     QList<SourceField> fields_;
-    QList<QStringList> rows_;
-    QList<int> lines_;
+    size_t width_ = 0;
+    CsvCells cells_; // the heading row first; every row has width_ fields
 };
 
 } // namespace
 
 QList<QStringList> parseCsv(const QString& text, QChar sep, QList<int>* lines) {
+    const CsvCells cells = splitCsv(text, sep);
     QList<QStringList> rows;
-    QStringList row;
-    QString field;
-    bool quoted = false, wasQuoted = false, any = false;
-    int line = 1, rowLine = 1;
-    const auto endField = [&] {
-        row << field;
-        field.clear();
-        wasQuoted = false;
-    };
-    const auto endRow = [&] {
-        endField();
-        // A line with nothing on it is no record.
-        if (!(row.size() == 1 && row[0].isEmpty() && !any)) {
-            rows << row;
-            if (lines)
-                *lines << rowLine;
-        }
-        row.clear();
-        any = false;
-    };
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && text[i + 1] == u'"') {
-                    field += u'"';
-                    ++i;
-                } else {
-                    quoted = false;
-                }
-            } else if (c == u'\r' || c == u'\n') {
-                // A line break inside a name: one space, however the line ends.
-                if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                    ++i;
-                ++line;
-                field += u' ';
-            } else {
-                field += c.isNull() ? QChar(u' ') : c;
-            }
-            continue;
-        }
-        if (c == u'"' && field.isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = any = true;
-        } else if (c == sep) {
-            any = true;
-            endField();
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
-                ++i;
-            endRow();
-            rowLine = ++line;
-        } else {
-            any = true;
-            field += c.isNull() ? QChar(u' ') : c;
-        }
+    rows.reserve(qsizetype(cells.rowCount()));
+    for (size_t r = 0; r < cells.rowCount(); ++r) {
+        QStringList row;
+        for (size_t f = cells.firstField(r); f < cells.rowEnds[r]; ++f)
+            row << cells.field(f);
+        rows << row;
     }
-    if (any || !field.isEmpty() || !row.isEmpty())
-        endRow();
+    if (lines)
+        *lines = cells.lines;
     return rows;
 }
 

@@ -104,5 +104,46 @@ TEST_F(BarcodeImport, ARefusedBarcodeStopsTheImportAndNamesIt) {
     }
 }
 
+// An appending import looks every barcode up among all the catalogue's barcodes, the first and
+// the further ones of a product, in their stored form (a UPC-A finds its EAN-13).
+TEST_F(BarcodeImport, AppendingFindsTheProductOfABarcodeAmongManyProducts) {
+    const auto code = [](int i, int length) {
+        const QString body = QStringLiteral("%1").arg(i, length - 1, 10, QLatin1Char('0'));
+        return body + QString::number(barcodes::checkDigit(body));
+    };
+    grid.setRowCount(2001);
+    for (int r = 2; r <= 2000; ++r) {
+        grid.setCell(catcol::Code, r, QString::number(100 + r));
+        grid.setCell(catcol::Name, r, QStringLiteral("Товар %1").arg(r));
+        barcodes::set(grid, r, {code(r, 13), code(r, 8), "0" + code(700000 + r, 12)});
+    }
+    const struct {
+        QString ean;
+        const char* owner;
+    } taken[] = {
+        {code(1234, 13), "«Товар 1234» (код 1334)"},   // a first barcode
+        {code(1500, 8), "«Товар 1500» (код 1600)"},    // a further one
+        {code(701999, 12), "«Товар 1999» (код 2099)"}, // UPC-A of a stored EAN-13
+        {"96385074", "«Хлеб» (код 57)"},
+    };
+    for (const auto& t : taken) {
+        SCOPED_TRACE(t.ean.toStdString());
+        const auto src = source("name;ean\r\nА;" + code(3000, 13) + "\r\nБ;" + t.ean + "\r\n");
+        try {
+            importCatalogue(grid, *src, withBarcode(), ImportMode::Append);
+            ADD_FAILURE() << "imported";
+        } catch (const TableError& e) {
+            EXPECT_TRUE(e.text().contains("Запись 2")) << e.text().toStdString();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(t.owner))) << e.text().toStdString();
+        }
+        EXPECT_EQ(grid.rowCount(), 2001);
+    }
+    const auto fresh = source("name;ean\r\nА;" + code(3000, 13) + "\r\nБ;" + code(2001, 8) + "\r\n");
+    importCatalogue(grid, *fresh, withBarcode(), ImportMode::Append);
+    ASSERT_EQ(grid.rowCount(), 2003);
+    EXPECT_EQ(barcodes::of(grid, 2001), QStringList{code(3000, 13)});
+    EXPECT_EQ(barcodes::findRow(grid, code(2001, 8)), 2002);
+}
+
 } // namespace
 } // namespace torgal

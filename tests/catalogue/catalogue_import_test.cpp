@@ -222,6 +222,31 @@ TEST(ImportSource, CsvNulAndLineBreaksInsideANameBecomeSpaces) {
     EXPECT_EQ(s->where(0), "строка 2");
 }
 
+TEST(ImportSource, CsvSplittingRules) {
+    const struct {
+        QString text;
+        QList<QStringList> rows;
+        QList<int> lines;
+    } cases[] = {
+        {"a;b", {{"a", "b"}}, {1}},                                // no line break at the end
+        {"a;\n;\n", {{"a", ""}, {"", ""}}, {1, 2}},                // a lone separator is a row
+        {"ab\"c\";d\n", {{"ab\"c\"", "d"}}, {1}},                  // quotes inside a field are text
+        {"\"a\"b\"c\";d\n", {{"ab\"c\"", "d"}}, {1}},              // text after a closing quote
+        {"\"\";\"\"\"\"\n", {{"", "\""}}, {1}},                    // empty quoted, a doubled quote
+        {"x\ry\r\n\r\nz", {{"x"}, {"y"}, {"z"}}, {1, 2, 4}},       // every kind of line end
+        {QString::fromUtf8("p\0q;r", 5), {{"p q", "r"}}, {1}},     // NUL outside quotes
+        {"\"a\nb\";c\nd;e\n", {{"a b", "c"}, {"d", "e"}}, {1, 3}}, // the row after a break in quotes
+        {"\"open;x\n", {{"open;x "}}, {1}},                        // an unclosed quote runs to the end
+        {"", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QList<int> lines;
+        EXPECT_EQ(parseCsv(c.text, u';', &lines), c.rows);
+        EXPECT_EQ(lines, c.lines);
+    }
+}
+
 TEST(ImportSource, SourcesThatCannotBeOpenedNameTheFile) {
     test::TempHome home;
     test::writeAll(home.file("short.dbf"), QByteArray("\x03\x63\x01\x01", 4));

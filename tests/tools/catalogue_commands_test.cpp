@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <cstring>
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -193,6 +194,26 @@ TEST_F(CatalogueCommands, WritingCommandsRecoverTheBaseFirst) {
         EXPECT_FALSE(f.endsWith(".tmp") || f == FileGroup::kRecordName) << f.toStdString();
     // The old catalogue came back before the import added its product to it.
     EXPECT_EQ(records(base, tables::kCatalogue, {"NAIM"}), oldNames + QStringList{"Квас"});
+}
+
+// Replacing does not read the old products, so a catalogue whose records are damaged can still
+// be replaced; appending to it is refused with the base left as it was.
+TEST_F(CatalogueCommands, ReplacingImportOverACatalogueWithDamagedRecords) {
+    const QString sprPath = DbfTable::resolve(base, tables::kCatalogue);
+    QByteArray bytes = test::readAll(sprPath);
+    const int headerLength = quint8(bytes[8]) | quint8(bytes[9]) << 8;
+    std::memcpy(bytes.data() + headerLength + 1 + 20, "       abc", 10); // KOD of the first record
+    test::writeAll(sprPath, bytes);
+    const QString list = csv("Имя;Цена\r\nКвас;12\r\nЧай;7,5\r\n");
+
+    ToolResult r = torgalBase({"import", base, list, "--append", "--map", "name=Имя,price=Цена"}, home.path());
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(test::readAll(sprPath), bytes);
+
+    r = torgalBase({"import", base, list, "--replace", "--map", "name=Имя,price=Цена"}, home.path());
+    ASSERT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(records(base, tables::kCatalogue, {"KOD", "NAIM", "Price"}), (QStringList{"1 Квас 12,00", "2 Чай 7,50"}));
+    EXPECT_EQ(records(base, tables::kSheet, {"TNaim", "KOD"}), QStringList{"*** 0"});
 }
 
 TEST_F(CatalogueCommands, ImportOfACsvSaysWhatIsWrongWithIt) {

@@ -123,7 +123,7 @@ int importCommand(const QStringList& args) {
     const QString base = QDir(plain[0]).absolutePath();
 
     try {
-        const std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
+        std::unique_ptr<ImportSource> source = openImportSource(plain[1]);
         if (!namesNameField(*source, mapping)) {
             QStringList names;
             for (const SourceField& f : source->fields())
@@ -135,21 +135,25 @@ int importCommand(const QStringList& args) {
         BaseLock lock;
         if (!lockBase(lock, base))
             return 1;
-        DbfTable spr;
-        spr.open(base, tables::kCatalogue);
-        StringGrid catalogue;
-        LoadCatalogue(spr, catalogue);
-        barcodes::load(base, catalogue);
-        const ImportResult result = importCatalogue(catalogue, *source, mapping, mode);
+        ImportResult result;
         if (mode == ImportMode::Replace) {
             DbfTable sheetTable;
             sheetTable.open(base, tables::kSheet);
             StringGrid sheet;
-            NullProgress gauge;
-            LoadSheet(sheetTable, spr, sheet, gauge);
-            emptySheetForImport(sheet);
-            storeImport(spr, catalogue, QString(), &sheetTable, &sheet);
+            // The old products are not read: their records are written over as the list is read.
+            // An older sheet takes its names from the old catalogue first.
+            result = importReplacing(base, std::move(source), mapping, &sheetTable, &sheet, true, [&](DbfTable& spr) {
+                NullProgress gauge;
+                LoadSheet(sheetTable, spr, sheet, gauge);
+                emptySheetForImport(sheet);
+            });
         } else {
+            DbfTable spr;
+            spr.open(base, tables::kCatalogue);
+            StringGrid catalogue;
+            LoadCatalogue(spr, catalogue);
+            barcodes::load(base, catalogue);
+            result = importCatalogue(catalogue, *source, mapping, mode);
             storeImport(spr, catalogue, QString());
         }
         say(importDoneText(result.priceError, result.notes));
