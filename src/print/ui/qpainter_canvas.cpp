@@ -22,7 +22,7 @@ constexpr std::size_t kMaxFonts = 64;
 // The texts kept measured (and on paper shaped) at each font. A document repeats many of its texts
 // (quantities, zero sums, prices), and the fitting rules measure a text a few times before drawing
 // it; past this many the font's texts are forgotten and measured again on need.
-constexpr qsizetype kRemembered = 8192;
+constexpr qsizetype kRemembered = 1024;
 
 // Whether the text is one the text layout shapes as drawText() does: one line, nothing that lays
 // out differently in a paragraph (tabs, line and paragraph separators, control characters).
