@@ -12,7 +12,7 @@ if [[ "${1:-}" == "--test" ]]; then
                cups printer-driver-cups-pdf postgresql)
 fi
 if [[ "${1:-}" == "--bench" ]]; then
-    packages+=(libbenchmark-dev libshp-dev)
+    packages+=(libbenchmark-dev libshp-dev python3-reportlab)
 fi
 
 missing=()

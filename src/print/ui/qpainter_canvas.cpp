@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace torgal {
 
@@ -22,7 +23,7 @@ constexpr std::size_t kMaxFonts = 64;
 // The texts kept measured (and on paper shaped) at each font. A document repeats many of its texts
 // (quantities, zero sums, prices), and the fitting rules measure a text a few times before drawing
 // it; past this many the font's texts are forgotten and measured again on need.
-constexpr qsizetype kRemembered = 8192;
+constexpr qsizetype kRemembered = 1024;
 
 // Whether the text is one the text layout shapes as drawText() does: one line, nothing that lays
 // out differently in a paragraph (tabs, line and paragraph separators, control characters).
@@ -54,8 +55,9 @@ bool writtenExactly(const QPointF& step) {
 
 struct QPainterCanvas::Shaped {
     int width = 0;
-    bool shaped = false;   // the glyphs below are known
-    QList<QGlyphRun> runs; // positions from the text's origin on the baseline
+    std::shared_ptr<QTextLayout> layout; // on paper, until the glyphs are taken
+    bool shaped = false;                 // the glyphs below are known
+    QList<QGlyphRun> runs;               // positions from the text's origin on the baseline
 };
 
 struct QPainterCanvas::Font {
@@ -65,6 +67,9 @@ struct QPainterCanvas::Font {
     QFontMetrics metrics;
     QPen pen; // the text's colour
     QHash<QString, Shaped> remembered;
+    // The texts whose layouts are kept, the next to go at `nextLaidOut`.
+    QString laidOut[4];
+    std::size_t nextLaidOut = 0;
 };
 
 QPainterCanvas::QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gather)
@@ -115,48 +120,76 @@ void QPainterCanvas::setFont(const FontSpec& font) {
     current_->pen = QPen(toQColor(font.color));
 }
 
-const QPainterCanvas::Shaped& QPainterCanvas::shape(const QString& text) {
-    Font& f = *current_;
-    const bool glyphs = gather_ && plainLine(text);
-    const auto known = f.remembered.constFind(text);
-    if (known != f.remembered.cend() && (known->shaped || !glyphs))
-        return *known;
-    if (f.remembered.size() >= kRemembered)
-        f.remembered.clear();
-    Shaped& s = f.remembered[text];
-    s.runs.clear();
-    s.shaped = glyphs;
-    if (!glyphs) {
-        s.width = f.metrics.horizontalAdvance(text);
-        return s;
-    }
-    // One shaping serves the measure and the drawing: the layout's glyphs are those drawText()
-    // draws, its advance the one QFontMetrics gives.
-    QTextLayout layout(text, f.font);
+namespace {
+
+// The text laid out on one line, as drawText() lays it out.
+std::shared_ptr<QTextLayout> layOut(const QString& text, const QFont& font) {
+    auto layout = std::make_shared<QTextLayout>(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     option.setTextDirection(Qt::LeftToRight);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
         line.setLineWidth(1e6);
         line.setPosition(QPointF(0, 0));
     }
-    layout.endLayout();
-    if (!line.isValid()) {
-        s.width = 0;
+    layout->endLayout();
+    return layout;
+}
+
+} // namespace
+
+const QPainterCanvas::Shaped& QPainterCanvas::shape(const QString& text, bool glyphs) {
+    Font& f = *current_;
+    const bool laid = gather_ && plainLine(text);
+    auto known = f.remembered.find(text);
+    if (known == f.remembered.end()) {
+        if (f.remembered.size() >= kRemembered) {
+            f.remembered.clear();
+            for (QString& t : f.laidOut)
+                t = QString();
+        }
+        known = f.remembered.insert(text, Shaped{});
+        if (!laid) {
+            known->width = f.metrics.horizontalAdvance(text);
+            return *known;
+        }
+        // On paper one shaping serves the measure and the drawing: the layout's advance is the one
+        // QFontMetrics gives, its glyphs those drawText() draws. The layouts of the last few texts
+        // measured are kept until they are drawn; a text measured at a size it is not drawn at (the
+        // fitting rules try several) never has its glyphs taken.
+        known->layout = layOut(text, f.font);
+        const QTextLine line = known->layout->lineAt(0);
+        known->width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+        QString& slot = f.laidOut[f.nextLaidOut];
+        f.nextLaidOut = (f.nextLaidOut + 1) % std::size(f.laidOut);
+        if (!slot.isNull() && slot != text) {
+            const auto old = f.remembered.find(slot);
+            if (old != f.remembered.end())
+                old->layout.reset();
+        }
+        slot = text;
+    }
+    Shaped& s = *known;
+    if (!glyphs || !laid || s.shaped)
         return s;
+    if (!s.layout)
+        s.layout = layOut(text, f.font);
+    const QTextLine line = s.layout->lineAt(0);
+    if (line.isValid()) {
+        s.runs = line.glyphRuns();
+        const qreal baseline = line.ascent();
+        for (QGlyphRun& run : s.runs) {
+            QList<QPointF> positions = run.positions();
+            for (QPointF& p : positions)
+                p.ry() -= baseline;
+            run.setPositions(positions);
+        }
     }
-    s.width = qRound(line.horizontalAdvance());
-    s.runs = line.glyphRuns();
-    const qreal baseline = line.ascent();
-    for (QGlyphRun& run : s.runs) {
-        QList<QPointF> positions = run.positions();
-        for (QPointF& p : positions)
-            p.ry() -= baseline;
-        run.setPositions(positions);
-    }
+    s.shaped = true;
+    s.layout.reset();
     return s;
 }
 
@@ -222,7 +255,7 @@ void QPainterCanvas::textOut(int x, int y, const QString& text) {
     const QPoint baseline(x, y + f.metrics.ascent());
     // An underlined font draws its underline with the pen: such a text is drawn at once.
     if (gather_ && !f.spec.underline) {
-        const Shaped& shaped = shape(text);
+        const Shaped& shaped = shape(text, true);
         if (shaped.shaped) {
             wait(f.pen.color());
             // The glyphs join the last run when it is of their font, so that the page holds the
@@ -257,7 +290,7 @@ void QPainterCanvas::textOut(int x, int y, const QString& text) {
     painter_.drawText(baseline, text);
 }
 
-int QPainterCanvas::textWidth(const QString& text) { return shape(text).width; }
+int QPainterCanvas::textWidth(const QString& text) { return shape(text, false).width; }
 
 int QPainterCanvas::textHeight(const QString&) { return current_->metrics.height(); }
 

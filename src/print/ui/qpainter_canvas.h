@@ -85,8 +85,8 @@ private:
         int at, from, to;
     };
 
-    // The text at the current font, measured, and on paper shaped.
-    const Shaped& shape(const QString& text);
+    // The text at the current font, measured, and on paper with its glyphs when `glyphs`.
+    const Shaped& shape(const QString& text, bool glyphs);
     void usePen(const QPen& pen);
     // Whether the pen draws thin solid lines that may wait to be drawn together.
     bool gathers() const;

@@ -305,6 +305,12 @@ TEST(QPainterCanvas, GatheringKeepsTheDrawingOrderAcrossFillsAndColours) {
              c.moveTo(300, 100);
              c.lineTo(300, 150);
          }},
+        {"a text with a sign its font lacks, drawn from another font between its letters",
+         [](Canvas& c) {
+             c.setFont(font8());
+             c.textOut(20, 20, QStringLiteral("Готово ✓ да ✓✓ нет"));
+             c.textOut(20, 70, QStringLiteral("✓"));
+         }},
         {"lines of two colours crossing: the later one on top",
          [](Canvas& c) {
              c.setPen(0x0000FF, PenStyle::Solid, 1);
