@@ -1,6 +1,8 @@
 // Speed of the catalogue import: a supplier's dBase list of 50,000 records replacing a catalogue
 // of 50,000 products, and the catalogue then saved to SPR (with SPR.MDX), as closing the editor
-// does after an import. The target is under 2 s for the whole. Also the same list as CSV.
+// does after an import. The target is under 2 s for the whole. Also the same list as CSV, and a
+// list with barcodes appended to a catalogue whose products have barcodes.
+#include "catalogue/barcodes.h"
 #include "catalogue/catalogue_import.h"
 #include "catalogue/catalogue_table.h"
 #include "catalogue/import_source.h"
@@ -91,6 +93,44 @@ void BM_ImportCsvReplaceAndSave(benchmark::State& state) {
     runImport(state, "price.csv", {"Наименование", "Цена", "Ед", {}, {}, {}, {}});
 }
 BENCHMARK(BM_ImportCsvReplaceAndSave)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Appending a list of 50,000 products with barcodes to a catalogue of 50,000 that have barcodes:
+// every barcode of the list is looked up among the catalogue's (once a scan of the catalogue each).
+void BM_ImportCsvAppendWithBarcodes(benchmark::State& state) {
+    Fixture& f = fixture();
+    const auto ean = [](int i) {
+        const QString body = QStringLiteral("46%1").arg(i, 10, 10, QLatin1Char('0'));
+        return body + QString::number(barcodes::checkDigit(body));
+    };
+    QByteArray csv = cp1251::encode(u"Наименование;Цена;Штрихкод\r\n");
+    for (int i = 0; i < kRecords; ++i)
+        csv += cp1251::encode(QStringLiteral("\"%1\";%2;%3\r\n").arg(productName(i), fmt::money(10), ean(i)));
+    const QString list = QDir(f.dir.path()).filePath("barcodes.csv");
+    QFile out(list);
+    out.open(QIODevice::WriteOnly);
+    out.write(csv);
+    out.close();
+
+    DbfTable spr;
+    spr.open(f.dir.path(), tables::kCatalogue);
+    StringGrid loaded;
+    catalogue::LoadCatalogue(spr, loaded);
+    for (int r = 1; r < loaded.rowCount(); ++r)
+        barcodes::set(loaded, r, {ean(kRecords + r)});
+    catalogue::ImportMapping mapping;
+    mapping[catalogue::ImportName] = QStringLiteral("Наименование");
+    mapping[catalogue::ImportPrice] = QStringLiteral("Цена");
+    mapping[catalogue::ImportBarcode] = QStringLiteral("Штрихкод");
+    for (auto _ : state) {
+        state.PauseTiming();
+        StringGrid grid = loaded;
+        state.ResumeTiming();
+        const auto source = openImportSource(list);
+        const auto r = catalogue::importCatalogue(grid, *source, mapping, catalogue::ImportMode::Append);
+        benchmark::DoNotOptimize(r);
+    }
+}
+BENCHMARK(BM_ImportCsvAppendWithBarcodes)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

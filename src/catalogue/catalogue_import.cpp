@@ -58,13 +58,17 @@ int storedWidth(int column) {
 }
 
 bool outsideCodePage(const QString& text) {
-    for (QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0x0410 && u <= 0x044F)) // ASCII, А..я
-            continue;
-        if (cp1251::encodeChar(c) == '?')
+    // Texts of ASCII and А..я alone (nearly all of them) are told apart in one pass without branches.
+    const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
+    const qsizetype n = text.size();
+    bool other = false;
+    for (qsizetype i = 0; i < n; ++i)
+        other |= u[i] >= 0x80 && char16_t(u[i] - 0x0410) >= 0x40;
+    if (!other)
+        return false;
+    for (QChar c : text)
+        if (c != u'?' && cp1251::encodeChar(c) == '?')
             return true;
-    }
     return false;
 }
 

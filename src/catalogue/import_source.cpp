@@ -12,6 +12,8 @@
 #include <QTime>
 #include <QVariant>
 
+#include <array>
+#include <cstring>
 #include <vector>
 
 namespace torgal {
@@ -357,25 +359,36 @@ CsvLayout detectCsvLayout(const QByteArray& bytes) {
         layout.utf8 = true;
     } else {
         // Multi-byte sequences against bytes that start or continue none.
+        // The continuation bytes a byte announces as the start of a sequence (0: none, it is no start).
+        static constexpr auto kMore = [] {
+            std::array<uchar, 256> more{};
+            for (int b = 0xC2; b <= 0xF4; ++b)
+                more[size_t(b)] = b <= 0xDF ? 1 : b <= 0xEF ? 2 : 3;
+            return more;
+        }();
         qint64 sequences = 0, invalid = 0;
         const auto* p = reinterpret_cast<const uchar*>(bytes.constData());
         const qsizetype n = bytes.size();
         for (qsizetype i = 0; i < n;) {
+            // Plain ASCII, eight bytes at a time.
+            while (i + 8 <= n) {
+                quint64 word;
+                std::memcpy(&word, p + i, 8);
+                if (word & 0x8080808080808080ull)
+                    break;
+                i += 8;
+            }
+            if (i >= n)
+                break;
             const uchar b = p[i];
-            int more = 0;
             if (b < 0x80) {
                 ++i;
                 continue;
             }
-            if (b >= 0xC2 && b <= 0xDF)
-                more = 1;
-            else if (b >= 0xE0 && b <= 0xEF)
-                more = 2;
-            else if (b >= 0xF0 && b <= 0xF4)
-                more = 3;
-            bool ok = more > 0;
+            const int more = kMore[b];
+            bool ok = more > 0 && i + more < n;
             for (int k = 1; ok && k <= more; ++k)
-                ok = i + k < n && (p[i + k] & 0xC0) == 0x80;
+                ok = (p[i + k] & 0xC0) == 0x80;
             if (ok) {
                 ++sequences;
                 i += more + 1;
