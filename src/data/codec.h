@@ -17,4 +17,7 @@ QByteArray encode(QStringView text);
 // Encodes one character; returns '?' for characters outside the code page.
 char encodeChar(QChar c);
 
+// True when every character of `text` is in the code page, i.e. encode() keeps it as it is.
+bool encodable(QStringView text);
+
 } // namespace torgal::cp1251

@@ -420,6 +420,7 @@ void DbfTable::setField(int f, const QVariant& value) {
     d->checkIndex(f);
     d->putValue(f, d->currentForWrite(f), value);
 }
+void DbfTable::setText(int f, const QString& value) { d->putStringValue(f, d->currentForWrite(f), value); }
 void DbfTable::setFloat(int f, long double value) {
     d->checkIndex(f);
     d->putFloat(f, d->currentForWrite(f), value);
