@@ -29,17 +29,29 @@ constexpr std::array<char16_t, 256> kDecode = [] {
     return t;
 }();
 
-// The byte of every code point below U+2200 (the highest the code page uses is U+2122); 0 for
-// those outside the code page. U+0000 itself is byte 0 and is told apart by the caller.
+// The byte of every code point below U+2200 (the highest the code page uses is U+2122), '?' for
+// those outside the code page.
 constexpr size_t kReverseSize = 0x2200;
-constexpr std::array<unsigned char, kReverseSize> kEncode = [] {
-    std::array<unsigned char, kReverseSize> t{};
-    for (int b = 1; b < 0x100; ++b)
-        t[kDecode[size_t(b)]] = static_cast<unsigned char>(b);
+constexpr std::array<char, kReverseSize> kEncode = [] {
+    std::array<char, kReverseSize> t{};
+    t.fill('?');
+    for (int b = 0; b < 0x100; ++b)
+        t[kDecode[size_t(b)]] = static_cast<char>(b);
     return t;
 }();
 
-inline unsigned char byteOf(char16_t u) { return u < kReverseSize ? kEncode[u] : 0; }
+// Whether a code point below U+2200 is in the code page.
+constexpr std::array<bool, kReverseSize> kInPage = [] {
+    std::array<bool, kReverseSize> t{};
+    for (int b = 0; b < 0x100; ++b)
+        t[kDecode[size_t(b)]] = true;
+    return t;
+}();
+
+// The last entry of both tables is outside the code page, so code points beyond them are looked
+// up there, without a branch.
+static_assert(!kInPage[kReverseSize - 1] && kEncode[kReverseSize - 1] == '?');
+inline size_t slot(char16_t u) { return u < kReverseSize ? u : kReverseSize - 1; }
 
 } // namespace
 
@@ -52,22 +64,17 @@ QString decode(QByteArrayView bytes) {
     return out;
 }
 
-char encodeChar(QChar c) {
-    const char16_t u = c.unicode();
-    if (u == 0)
-        return 0;
-    const unsigned char b = byteOf(u);
-    return b != 0 ? static_cast<char>(b) : '?';
+char encodeChar(QChar c) { return kEncode[slot(c.unicode())]; }
+
+void encodeTo(QStringView text, char* out) {
+    const char16_t* src = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = kEncode[slot(src[i])];
 }
 
 QByteArray encode(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
-    const char16_t* src = text.utf16();
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const unsigned char b = byteOf(src[i]);
-        dst[i] = (b != 0 || src[i] == 0) ? static_cast<char>(b) : '?';
-    }
+    encodeTo(text, out.data());
     return out;
 }
 
@@ -75,7 +82,7 @@ bool encodable(QStringView text) {
     const char16_t* src = text.utf16();
     bool all = true;
     for (qsizetype i = 0; i < text.size(); ++i)
-        all &= byteOf(src[i]) != 0 || src[i] == 0;
+        all &= kInPage[slot(src[i])];
     return all;
 }
 

@@ -254,10 +254,7 @@ bool RecordCodec::null(int f, const char* p) const {
 void RecordCodec::putText(int f, char* p, QStringView s) const {
     const FieldInfo& fi = info[size_t(f)];
     const int n = int(std::min<qsizetype>(s.size(), fi.width));
-    const auto& table = encodeTable();
-    const char16_t* u = s.utf16();
-    for (int i = 0; i < n; ++i)
-        p[i] = u[i] < table.size() ? table[u[i]] : cp1251::encodeChar(QChar(u[i]));
+    cp1251::encodeTo(s.first(n), p);
     std::memset(p + n, ' ', size_t(fi.width - n));
 }
 
