@@ -57,20 +57,7 @@ int storedWidth(int column) {
     return 0;
 }
 
-bool outsideCodePage(const QString& text) {
-    // Texts of ASCII and А..я alone (nearly all of them) are told apart in one pass without branches.
-    const auto* u = reinterpret_cast<const char16_t*>(text.utf16());
-    const qsizetype n = text.size();
-    bool other = false;
-    for (qsizetype i = 0; i < n; ++i)
-        other |= u[i] >= 0x80 && char16_t(u[i] - 0x0410) >= 0x40;
-    if (!other)
-        return false;
-    for (QChar c : text)
-        if (c != u'?' && cp1251::encodeChar(c) == '?')
-            return true;
-    return false;
-}
+bool outsideCodePage(const QString& text) { return !cp1251::encodable(text); }
 
 // A barcode in its stored form (8 or 13 digits) as one number, its length in the lowest digit,
 // so that "00000017" and "0000000000017" stay apart.

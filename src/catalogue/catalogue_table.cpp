@@ -234,7 +234,7 @@ void CatalogueWriter::put(int record, qint64 code, const QStringList& texts) {
     spr_.setField(kod_, code);
     for (int i = 0; i < kTextCount; ++i) {
         const int col = kTextFields[i].col;
-        spr_.setField(text_[size_t(i)], col < texts.size() ? texts[col] : QString());
+        spr_.setText(text_[size_t(i)], col < texts.size() ? texts[col] : QString());
     }
     spr_.post();
 }

@@ -17,58 +17,73 @@ constexpr std::array<char16_t, 128> kHigh = {
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457, // B8
 };
 
-struct ReverseTable {
-    // Index by code point for the ranges the code page uses; 0 = not in the code page.
-    std::array<unsigned char, 0x2200> map{};
-    ReverseTable() {
-        for (int i = 0; i < 128; ++i)
-            map[kHigh[i]] = static_cast<unsigned char>(0x80 + i);
-        for (int i = 0; i < 64; ++i) // А..я
-            map[0x0410 + i] = static_cast<unsigned char>(0xC0 + i);
-    }
-};
+// Every byte's character, built at compile time: decoding is one lookup per byte.
+constexpr std::array<char16_t, 256> kDecode = [] {
+    std::array<char16_t, 256> t{};
+    for (int b = 0; b < 0x80; ++b)
+        t[size_t(b)] = char16_t(b);
+    for (int b = 0x80; b < 0xC0; ++b)
+        t[size_t(b)] = kHigh[size_t(b - 0x80)];
+    for (int b = 0xC0; b < 0x100; ++b) // А..я
+        t[size_t(b)] = char16_t(0x0410 + (b - 0xC0));
+    return t;
+}();
 
-const ReverseTable& reverse() {
-    static const ReverseTable table;
-    return table;
-}
+// The byte of every code point below U+2200 (the highest the code page uses is U+2122), '?' for
+// those outside the code page.
+constexpr size_t kReverseSize = 0x2200;
+constexpr std::array<char, kReverseSize> kEncode = [] {
+    std::array<char, kReverseSize> t{};
+    t.fill('?');
+    for (int b = 0; b < 0x100; ++b)
+        t[kDecode[size_t(b)]] = static_cast<char>(b);
+    return t;
+}();
 
-inline char16_t decodeByte(unsigned char b) {
-    if (b < 0x80)
-        return b;
-    if (b >= 0xC0)
-        return static_cast<char16_t>(0x0410 + (b - 0xC0));
-    return kHigh[b - 0x80];
-}
+// Whether a code point below U+2200 is in the code page.
+constexpr std::array<bool, kReverseSize> kInPage = [] {
+    std::array<bool, kReverseSize> t{};
+    for (int b = 0; b < 0x100; ++b)
+        t[kDecode[size_t(b)]] = true;
+    return t;
+}();
+
+// The last entry of both tables is outside the code page, so code points beyond them are looked
+// up there, without a branch.
+static_assert(!kInPage[kReverseSize - 1] && kEncode[kReverseSize - 1] == '?');
+inline size_t slot(char16_t u) { return u < kReverseSize ? u : kReverseSize - 1; }
 
 } // namespace
 
 QString decode(QByteArrayView bytes) {
     QString out(bytes.size(), Qt::Uninitialized);
-    QChar* dst = out.data();
+    auto* dst = reinterpret_cast<char16_t*>(out.data());
+    const auto* src = reinterpret_cast<const unsigned char*>(bytes.data());
     for (qsizetype i = 0; i < bytes.size(); ++i)
-        dst[i] = QChar(decodeByte(static_cast<unsigned char>(bytes[i])));
+        dst[i] = kDecode[src[i]];
     return out;
 }
 
-char encodeChar(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-        return static_cast<char>(u);
-    if (u < reverse().map.size()) {
-        const unsigned char b = reverse().map[u];
-        if (b != 0)
-            return static_cast<char>(b);
-    }
-    return '?';
+char encodeChar(QChar c) { return kEncode[slot(c.unicode())]; }
+
+void encodeTo(QStringView text, char* out) {
+    const char16_t* src = text.utf16();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        out[i] = kEncode[slot(src[i])];
 }
 
 QByteArray encode(QStringView text) {
     QByteArray out(text.size(), Qt::Uninitialized);
-    char* dst = out.data();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        dst[i] = encodeChar(text[i]);
+    encodeTo(text, out.data());
     return out;
+}
+
+bool encodable(QStringView text) {
+    const char16_t* src = text.utf16();
+    bool all = true;
+    for (qsizetype i = 0; i < text.size(); ++i)
+        all &= kInPage[slot(src[i])];
+    return all;
 }
 
 } // namespace torgal::cp1251

@@ -13,8 +13,13 @@ QString decode(QByteArrayView bytes);
 
 // Encodes to Windows-1251. Characters outside the code page become '?'.
 QByteArray encode(QStringView text);
+// The same into `out`, which has room for text.size() bytes.
+void encodeTo(QStringView text, char* out);
 
 // Encodes one character; returns '?' for characters outside the code page.
 char encodeChar(QChar c);
+
+// True when every character of `text` is in the code page, i.e. encode() keeps it as it is.
+bool encodable(QStringView text);
 
 } // namespace torgal::cp1251

@@ -416,14 +416,10 @@ void DbfTable::edit() {
     d->editing = true;
 }
 
-void DbfTable::setField(int f, const QVariant& value) {
-    d->checkIndex(f);
-    d->putValue(f, d->currentForWrite(f), value);
-}
-void DbfTable::setFloat(int f, long double value) {
-    d->checkIndex(f);
-    d->putFloat(f, d->currentForWrite(f), value);
-}
+// currentForWrite() checks the field number and the table first.
+void DbfTable::setField(int f, const QVariant& value) { d->putValue(f, d->currentForWrite(f), value); }
+void DbfTable::setText(int f, const QString& value) { d->putStringValue(f, d->currentForWrite(f), value); }
+void DbfTable::setFloat(int f, long double value) { d->putFloat(f, d->currentForWrite(f), value); }
 void DbfTable::setField(QAnyStringView field, const QVariant& value) { setField(d->field(field), value); }
 void DbfTable::setFloat(QAnyStringView field, long double value) { setFloat(d->field(field), value); }
 

@@ -160,6 +160,9 @@ public:
     void setFloat(QAnyStringView field, long double value);
     void setField(int field, const QVariant& value);
     void setFloat(int field, long double value);
+    // setField() with a QString, for writers of many records: the same bytes and errors without
+    // going through QVariant.
+    void setText(int field, const QString& value);
     void post();
 
     // Whether `value` can be stored in a field of this kind: the writer's own formatter answers

@@ -254,10 +254,7 @@ bool RecordCodec::null(int f, const char* p) const {
 void RecordCodec::putText(int f, char* p, QStringView s) const {
     const FieldInfo& fi = info[size_t(f)];
     const int n = int(std::min<qsizetype>(s.size(), fi.width));
-    const auto& table = encodeTable();
-    const char16_t* u = s.utf16();
-    for (int i = 0; i < n; ++i)
-        p[i] = u[i] < table.size() ? table[u[i]] : cp1251::encodeChar(QChar(u[i]));
+    cp1251::encodeTo(s.first(n), p);
     std::memset(p + n, ' ', size_t(fi.width - n));
 }
 
@@ -363,9 +360,19 @@ void RecordCodec::putDate(int f, char* p, const QDate& d) const {
     std::memcpy(p, s.constData(), 8);
 }
 
+namespace {
+bool isMemo(Codec c) { return c == Codec::MemoText || c == Codec::MemoBin; }
+} // namespace
+
+void RecordCodec::putStringValue(int f, char* p, const QString& s) const {
+    if (isMemo(info[size_t(f)].codec))
+        throw TableError(QStringLiteral("Поле %1 таблицы %2 (memo) не записывается").arg(defs[f].name, file()));
+    putString(f, p, s);
+}
+
 void RecordCodec::putValue(int f, char* p, const QVariant& value) const {
     const FieldInfo& fi = info[size_t(f)];
-    if (fi.codec == Codec::MemoText || fi.codec == Codec::MemoBin)
+    if (isMemo(fi.codec))
         throw TableError(QStringLiteral("Поле %1 таблицы %2 (memo) не записывается").arg(defs[f].name, file()));
     if (value.isNull() && value.typeId() != QMetaType::QString) {
         putBlank(f, p);

@@ -45,6 +45,8 @@ struct RecordCodec {
     void putDate(int f, char* p, const QDate& d) const;
     void putValue(int f, char* p, const QVariant& value) const;
     void putString(int f, char* p, const QString& s) const;
+    // putValue() of a QString, without wrapping it in a QVariant.
+    void putStringValue(int f, char* p, const QString& s) const;
     void blankRecord(char* r) const;
     // Stores field `of` of `from` (its bytes at `src`) into field `f` at `dst`, converted to its kind.
     void copyValue(const RecordCodec& from, int of, const char* src, int f, char* dst) const;

@@ -395,18 +395,31 @@ int formatScaled(bool negative, u128 n, int scale, int decimals, char* buf, int 
             u128 div = 1;
             for (int i = 0; i < drop; ++i)
                 div *= 10;
-            r = n / div;
-            const u128 rem = n % div;
+            u128 rem;
+            if ((n >> 64) == 0 && drop <= 19) { // 64-bit division where it is enough: far cheaper
+                const auto n64 = static_cast<unsigned long long>(n);
+                const auto div64 = static_cast<unsigned long long>(div);
+                r = n64 / div64;
+                rem = n64 % div64;
+            } else {
+                r = n / div;
+                rem = n % div;
+            }
             if (rem >= div - rem)
                 ++r;
         }
     }
     char digits[40 + 256]; // the 39 digits of a 128-bit integer, or up to 255 places and a unit
     int count = 0;
-    do {
+    while ((r >> 64) != 0) {
         digits[count++] = char('0' + int(r % 10));
         r /= 10;
-    } while (r != 0);
+    }
+    auto low = static_cast<unsigned long long>(r);
+    do {
+        digits[count++] = char('0' + int(low % 10));
+        low /= 10;
+    } while (low != 0);
     const bool zero = (count == 1 && digits[0] == '0');
     while (count <= decimals)
         digits[count++] = '0';

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <random>
 #include <sys/resource.h>
+#include <typeinfo>
 
 // Readable failure output for texts.
 [[maybe_unused]] static void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -626,6 +627,72 @@ TEST(DbfWrite, TextForNumericFieldMustBeANumber) {
     EXPECT_EQ(t.asFloat("P4"), 12.5L);
     t.setField("P4", "");
     EXPECT_TRUE(t.isNull("P4"));
+}
+
+// setText is setField of a QString without the QVariant: every kind of field gets the same bytes
+// and refuses the same texts.
+TEST(DbfWrite, SetTextStoresWhatSetFieldStores) {
+    const QList<FieldDef> defs = {{"NAME", FieldType::Character, 6, 0},
+                                  {"PRICE", FieldType::Numeric, 8, 2},
+                                  {"OK", FieldType::Logical, 1, 0},
+                                  {"DAY", FieldType::Date, 8, 0}};
+    const QString texts[] = {QStringLiteral("Молоко"),
+                             QStringLiteral("Хлеб белый длинный"),
+                             QString(),
+                             QStringLiteral(""),
+                             QStringLiteral("№5 «ё»"),
+                             QStringLiteral("中€—"),
+                             QStringLiteral("12,5"),
+                             QStringLiteral(" 3.75 "),
+                             QStringLiteral("12,5р"),
+                             QStringLiteral("T"),
+                             QStringLiteral("01.02.2024"),
+                             QStringLiteral("123456789")};
+    for (int f = 0; f < defs.size(); ++f)
+        for (const QString& text : texts) {
+            SCOPED_TRACE(defs[f].name.toStdString() + " «" + text.toStdString() + "»");
+            TempHome home;
+            QByteArray written[2];
+            QString refused[2];
+            for (int way = 0; way < 2; ++way) {
+                const QString name = way ? QStringLiteral("B") : QStringLiteral("A");
+                DbfTable::create(home.path(), name, defs);
+                DbfTable t;
+                t.open(home.path(), name);
+                t.append({});
+                try {
+                    if (way)
+                        t.setText(f, text);
+                    else
+                        t.setField(f, QVariant(text));
+                } catch (const Error& e) {
+                    refused[way] =
+                        QString::fromLatin1(typeid(e).name()) + QString(e.text()).replace(name + ".DBF", "X");
+                }
+                t.close();
+                const QByteArray file = readAll(home.file(name + ".DBF"));
+                written[way] = file.mid(le16(file, 8));
+            }
+            EXPECT_EQ(refused[0], refused[1]);
+            EXPECT_EQ(written[0], written[1]);
+        }
+}
+
+TEST(DbfWrite, SetTextNeedsAFieldAndARecord) {
+    TempHome home;
+    DbfBuilder b;
+    b.version = 0x83;
+    b.fields = {{"NAME", 'C', 4}, {"NOTES", 'M', 10}};
+    writeAll(home.file("M.DBF"), b.build());
+    DbfTable t;
+    t.open(home.path(), "M");
+    EXPECT_THROW(t.setText(0, QStringLiteral("a")), TableError) << "no current record";
+    t.append({});
+    EXPECT_THROW(t.setText(1, QStringLiteral("5")), TableError) << "memo";
+    EXPECT_THROW(t.setText(2, QStringLiteral("a")), TableError);
+    EXPECT_THROW(t.setText(-1, QStringLiteral("a")), TableError);
+    t.setText(0, QStringLiteral("бв"));
+    EXPECT_EQ(t.asString(0), u"бв");
 }
 
 // Decimal texts that fit the field come back unchanged when written as long double: the

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <random>
 
+#include <limits>
+
 using namespace torgal;
 using namespace torgal::test;
 
@@ -25,7 +27,30 @@ QString fieldText(long double v, int decimals, int width) {
     return n < 0 ? QStringLiteral("<не помещается>") : QString::fromLatin1(buf, n);
 }
 
+QString wholeFieldText(qint64 v, int decimals, int width) {
+    char buf[300];
+    const int n = decimal::fieldText(v, decimals, buf, width);
+    return n < 0 ? QStringLiteral("<не помещается>") : QString::fromLatin1(buf, n);
+}
+
 } // namespace
+
+// Numbers on both sides of 2^64, where the digits stop needing 128-bit arithmetic.
+TEST(Decimal, FieldTextAroundSixtyFourBits) {
+    EXPECT_EQ(wholeFieldText(std::numeric_limits<qint64>::max(), 0, 20), u"9223372036854775807");
+    EXPECT_EQ(wholeFieldText(std::numeric_limits<qint64>::min(), 0, 20), u"-9223372036854775808");
+    EXPECT_EQ(wholeFieldText(std::numeric_limits<qint64>::max(), 4, 30), u"9223372036854775807.0000");
+    EXPECT_EQ(wholeFieldText(std::numeric_limits<qint64>::min(), 4, 30), u"-9223372036854775808.0000");
+    EXPECT_EQ(wholeFieldText(-1, 2, 8), u"-1.00");
+    EXPECT_EQ(wholeFieldText(0, 3, 8), u"0.000");
+    EXPECT_EQ(wholeFieldText(1, 30, 40), QStringLiteral("1.") + QString(30, u'0'));
+    EXPECT_EQ(fieldText(18446744073709551616.0L, 0, 30), u"18446744073709551600"); // 2^64, 18 digits kept
+    EXPECT_EQ(fieldText(1e25L, 2, 40), u"10000000000000000000000000.00");
+    EXPECT_EQ(fieldText(-1e25L, 0, 40), u"-10000000000000000000000000");
+    EXPECT_EQ(fieldText(123456789012345678.9L, 2, 30), u"123456789012345679.00");
+    EXPECT_EQ(fieldText(0.125L, 2, 8), u"0.13");
+    EXPECT_EQ(fieldText(-0.125L, 2, 8), u"-0.13");
+}
 
 TEST(Decimal, FixedKeepsTheSignificantDigitLimit) {
     struct Case {
