@@ -105,6 +105,11 @@ QString accept(const StringGrid& catalogue, int row, const QString& text) {
     return digits;
 }
 
+QString codeTooWideText(const QString& name, const QString& code) {
+    return QStringLiteral("Код товара ") + quoted(name) + QStringLiteral(" (код ") + code +
+           QStringLiteral(") не помещается в поле KOD таблицы штрихкодов ") + kTable;
+}
+
 void checkAll(const StringGrid& catalogue) {
     QHash<QString, int> owners;
     const FieldDef kod = kodField();
@@ -114,8 +119,7 @@ void checkAll(const StringGrid& catalogue) {
             continue;
         qint64 code = 0;
         if (!fmt::tryToInteger(catalogue.cell(catcol::Code, r), code) || !DbfTable::fieldFits(kod, code))
-            throw TableError(QStringLiteral("Код товара ") + productLabel(catalogue, r) +
-                             QStringLiteral(" не помещается в поле KOD таблицы штрихкодов ") + kTable);
+            throw TableError(codeTooWideText(catalogue.cell(catcol::Name, r), catalogue.cell(catcol::Code, r)));
         for (const QString& digits : codes) {
             const QString why = problem(digits);
             if (!why.isEmpty())

@@ -66,6 +66,8 @@ void load(const QString& baseDir, StringGrid& catalogue);
 // table when the first barcode appears; the table is replaced whole (a temporary file, then a
 // rename). checkAll() first: nothing is written when it refuses. Returns true when it wrote.
 bool save(const QString& baseDir, const StringGrid& catalogue);
+// Why a product's code cannot be stored in the barcode table (its KOD field is narrower).
+QString codeTooWideText(const QString& name, const QString& code);
 // The same for records already checked (as checkAll does); `stored`, when given, is what read()
 // gave for the table as it is now (it is then not read again).
 bool saveRecords(const QString& baseDir, const QList<Record>& wanted, const QList<Record>* stored = nullptr);

@@ -269,9 +269,7 @@ ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSourc
         const QString& digits = texts[catcol::Barcode];
         if (!digits.isEmpty()) {
             if (!barcodeCodesFit && !DbfTable::fieldFits(barcodeCode, code))
-                throw TableError(
-                    QStringLiteral("Код товара «%1» (код %2) не помещается в поле KOD таблицы штрихкодов %3")
-                        .arg(texts[catcol::Name], texts[catcol::Code], barcodes::kTable));
+                throw TableError(barcodes::codeTooWideText(texts[catcol::Name], texts[catcol::Code]));
             wanted << barcodes::Record{code, digits};
         }
         writer.put(r, code, texts);

@@ -170,11 +170,10 @@ CsvCells splitCsv(QStringView in, QChar sep) {
     out.text.reserve(in.size());
     bool quoted = false, wasQuoted = false, any = false;
     int line = 1, rowLine = 1;
-    const auto currentStart = [&] { return out.ends.empty() ? qsizetype(0) : qsizetype(out.ends.back()); };
-    qsizetype fieldStart = 0;
+    // Where the field being read starts in out.text: where the last one ended.
+    const auto fieldStart = [&] { return out.ends.empty() ? qsizetype(0) : qsizetype(out.ends.back()); };
     const auto endField = [&] {
         out.ends.push_back(quint32(out.text.size()));
-        fieldStart = out.text.size();
         wasQuoted = false;
     };
     const auto endRow = [&] {
@@ -184,7 +183,6 @@ CsvCells splitCsv(QStringView in, QChar sep) {
         // A line with nothing on it is no record.
         if (lone && !any) {
             out.ends.pop_back();
-            fieldStart = currentStart();
         } else {
             out.rowEnds.push_back(out.ends.size());
             out.lines << rowLine;
@@ -224,7 +222,7 @@ CsvCells splitCsv(QStringView in, QChar sep) {
             }
             continue;
         }
-        if (c == u'"' && out.text.size() == fieldStart && !wasQuoted) {
+        if (c == u'"' && out.text.size() == fieldStart() && !wasQuoted) {
             quoted = wasQuoted = any = true;
             ++i;
         } else if (c == sep) {
@@ -249,7 +247,7 @@ CsvCells splitCsv(QStringView in, QChar sep) {
         }
     }
     const size_t first = out.rowEnds.empty() ? 0 : out.rowEnds.back();
-    if (any || out.text.size() > fieldStart || out.ends.size() > first)
+    if (any || out.text.size() > fieldStart() || out.ends.size() > first)
         endRow();
     return out;
 }

@@ -76,7 +76,7 @@ QPainterCanvas::QPainterCanvas(QPainter& painter, int pixelsPerInch, bool gather
     : painter_(painter), ppi_(pixelsPerInch), gather_(gather) {
     painter_.setRenderHint(QPainter::TextAntialiasing, true);
     setFont(font_);
-    setPen(penColor_, penStyle_, penWidth_);
+    setPen(0, penStyle_, penWidth_);
     usePen(pen_);
 }
 
@@ -194,14 +194,11 @@ const QPainterCanvas::Shaped& QPainterCanvas::shape(const QString& text, bool gl
 }
 
 void QPainterCanvas::usePen(const QPen& pen) {
-    if (painterPen_ == pen && painter_.pen() == pen)
-        return;
-    painter_.setPen(pen);
-    painterPen_ = pen;
+    if (painter_.pen() != pen)
+        painter_.setPen(pen);
 }
 
 void QPainterCanvas::setPen(WinColor color, PenStyle style, int width) {
-    penColor_ = color;
     penStyle_ = style;
     penWidth_ = width;
     if (style == PenStyle::Clear) {
@@ -279,8 +276,9 @@ void QPainterCanvas::textOut(int x, int y, const QString& text) {
     flush();
     // The pen of the lines draws the text as well when it is of the text's colour, except for an
     // underlined font, whose underline takes the pen's width.
-    const bool samePen = painterPen_.style() == Qt::SolidLine && painterPen_.color() == f.pen.color() &&
-                         !f.spec.underline && painter_.pen() == painterPen_;
+    const QPen& painterPen = painter_.pen();
+    const bool samePen =
+        painterPen.style() == Qt::SolidLine && painterPen.color() == f.pen.color() && !f.spec.underline;
     if (!samePen)
         usePen(f.pen);
     if (painterFont_ != &f) {
@@ -294,9 +292,7 @@ int QPainterCanvas::textWidth(const QString& text) { return shape(text, false).w
 
 int QPainterCanvas::textHeight(const QString&) { return current_->metrics.height(); }
 
-bool QPainterCanvas::gathers() const {
-    return gather_ && penStyle_ == PenStyle::Solid && penWidth_ <= 1 && pen_.style() == Qt::SolidLine;
-}
+bool QPainterCanvas::gathers() const { return gather_ && penStyle_ == PenStyle::Solid && penWidth_ <= 1; }
 
 void QPainterCanvas::wait(const QColor& color) {
     if (color != waitingColor_)

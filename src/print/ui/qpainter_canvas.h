@@ -102,11 +102,9 @@ private:
     std::vector<std::unique_ptr<Font>> fonts_;
     Font* current_ = nullptr;
     const Font* painterFont_ = nullptr; // the font set on the painter
-    WinColor penColor_ = 0;
     PenStyle penStyle_ = PenStyle::Solid;
     int penWidth_ = 1;
-    QPen pen_;        // the pen of lines and frames
-    QPen painterPen_; // the pen set on the painter
+    QPen pen_; // the pen of lines and frames
     WinColor brushColor_ = 0xFFFFFF;
     BrushStyle brushStyle_ = BrushStyle::Solid;
     QPoint position_;
