@@ -1,12 +1,14 @@
 // The catalogue import as a nightly script runs it: the whole `torgal-base import --replace`
 // process (start included) over a base whose catalogue holds as many products as the list,
 // against the floor: a process of our own that writes the same SPR.DBF and SPR.MDX with the
-// table layer (create, append every record, close). Wall time of each child process, and its
-// peak resident memory (as /usr/bin/time reports it) as the counter peak_MiB.
+// table layer (create, append every record, close), into the same base. Both start from the base as
+// made, put back and on disk before each run. Wall time of each child process, and its peak
+// resident memory (as /usr/bin/time reports it) as the counter peak_MiB.
 // Goals: the import within 1.3 times the floor, linear in the records, at most 220 MiB at 200,000.
 //
 //   build-rel/bench/bench_import_command [--benchmark_filter=...]
 //   TORGAL_BASE_BINARY=/path/to/torgal-base build-rel/bench/bench_import_command   (another build)
+//   build-rel/bench/bench_import_command --fixture DIR N   (leaves the base and lists in DIR, to profile)
 //
 // The floor's SPR.DBF (and SHK.DBF) are compared with the import's once per case: they must be the
 // same bytes. The imports with barcodes compare with BM_FloorWithBarcodes, which writes SHK.DBF too.
@@ -82,10 +84,20 @@ QByteArray readAll(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// Writes the file and waits until it is on disk: a base's old catalogue has long been written when a
+// list is imported over it, and writing back a fresh one would slow the import's own writes.
 void writeAll(const QString& path, const QByteArray& bytes) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush() ||
+        ::fsync(f.handle()) != 0)
         std::abort();
+}
+
+QString templateIn(const QString& folder) {
+    if (folder.isEmpty())
+        return QDir::tempPath() + "/bench_import-XXXXXX";
+    QDir().mkpath(folder);
+    return folder + "/fixture-XXXXXX";
 }
 
 // A base with a catalogue of n products (other names than the list's) and the demo sheet, and
@@ -96,7 +108,9 @@ struct Fixture {
     QString base, home, dbfList, csvList;
     std::map<QString, QByteArray> pristine; // the base's files as made, put back before each run
 
-    explicit Fixture(int records) : n(records) {
+    // With `keepIn`, the fixture is made in a new folder there and left behind.
+    explicit Fixture(int records, const QString& keepIn = QString()) : dir(templateIn(keepIn)), n(records) {
+        dir.setAutoRemove(keepIn.isEmpty());
         base = dir.filePath("base");
         home = dir.filePath("home");
         QDir().mkpath(base);
@@ -221,12 +235,14 @@ void report(benchmark::State& state, const ChildRun& run) {
 
 void runFloor(benchmark::State& state, bool withBarcodes) {
     Fixture& f = fixture(int(state.range(0)));
-    const QString out = f.dir.filePath("floor");
-    QDir().mkpath(out);
     ChildRun run;
     for (auto _ : state) {
+        // The floor replaces the same old catalogue as the import does, from the same start.
+        state.PauseTiming();
+        f.restore();
+        state.ResumeTiming();
         run = runChild(
-            {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", out.toStdString(), std::to_string(f.n)},
+            {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", f.base.toStdString(), std::to_string(f.n)},
             f.home);
         if (run.status != 0) {
             state.SkipWithError("the floor failed");
@@ -294,6 +310,12 @@ BENCHMARK(BM_ImportDbfWithBarcodes)->Apply(sizes);
 
 int main(int argc, char** argv) {
     const std::string mode = argc == 4 ? argv[1] : "";
+    if (mode == "--fixture") {
+        QCoreApplication app(argc, argv);
+        const Fixture kept(std::atoi(argv[3]), QString::fromLocal8Bit(argv[2]));
+        std::printf("%s\n%s\n%s\n", qPrintable(kept.base), qPrintable(kept.dbfList), qPrintable(kept.csvList));
+        return 0;
+    }
     if (mode == "--floor" || mode == "--floor-barcodes") {
         QCoreApplication app(argc, argv);
         writeFloor(QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]), mode == "--floor-barcodes");
