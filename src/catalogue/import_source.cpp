@@ -8,7 +8,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QStringDecoder>
 #include <QTime>
 #include <QVariant>
 
@@ -146,11 +145,13 @@ private:
 
 // ---------------------------------------------------------------- CSV
 
-// A CSV text split into fields, kept compact: every field's text one after another in `text`,
-// where each ends in `ends`, how many fields precede the end of each row in `rowEnds`, and the
-// physical line each row starts on in `lines`.
+// A CSV file split into fields, kept compact: every field's bytes one after another in `bytes`
+// (the file's own buffer, unquoted in place), where each ends in `ends`, how many fields precede
+// the end of each row in `rowEnds`, and the physical line each row starts on in `lines`. A field
+// becomes text only when it is asked for, decoded from UTF-8 or Windows-1251.
 struct CsvCells {
-    QString text;
+    QByteArray bytes;
+    bool utf8 = false;
     std::vector<quint32> ends;
     std::vector<size_t> rowEnds;
     QList<int> lines;
@@ -160,20 +161,28 @@ struct CsvCells {
     qsizetype fieldStart(size_t field) const { return field == 0 ? 0 : qsizetype(ends[field - 1]); }
     QString field(size_t field) const {
         const qsizetype start = fieldStart(field);
-        return text.mid(start, qsizetype(ends[field]) - start);
+        const QByteArrayView b(bytes.constData() + start, qsizetype(ends[field]) - start);
+        return utf8 ? QString::fromUtf8(b) : cp1251::decode(b);
     }
 };
 
-// The rules of parseCsv (import_source.h), run by run rather than character by character.
-CsvCells splitCsv(QStringView in, QChar sep) {
+// The rules of parseCsv (import_source.h) on the bytes of a file in UTF-8 or Windows-1251, run by
+// run rather than byte by byte. Separators, quotes, line ends and NUL are single bytes in both
+// encodings and never part of a UTF-8 sequence, so the bytes split as their text would. The
+// fields are written back into `bytes` from `from` on: a field never grows on unquoting, so
+// what is written never overtakes what is still to be read.
+CsvCells splitCsv(QByteArray bytes, qsizetype from, char sep, bool utf8) {
     CsvCells out;
-    out.text.reserve(in.size());
+    out.utf8 = utf8;
+    char* const p = bytes.data(); // detaches once: the buffer is this function's own
+    const qsizetype n = bytes.size();
+    qsizetype w = 0; // the end of what is written
     bool quoted = false, wasQuoted = false, any = false;
     int line = 1, rowLine = 1;
-    // Where the field being read starts in out.text: where the last one ended.
+    // Where the field being read starts in the written bytes: where the last one ended.
     const auto fieldStart = [&] { return out.ends.empty() ? qsizetype(0) : qsizetype(out.ends.back()); };
     const auto endField = [&] {
-        out.ends.push_back(quint32(out.text.size()));
+        out.ends.push_back(quint32(w));
         wasQuoted = false;
     };
     const auto endRow = [&] {
@@ -189,66 +198,71 @@ CsvCells splitCsv(QStringView in, QChar sep) {
         }
         any = false;
     };
-    const QChar* p = in.data();
-    const qsizetype n = in.size();
-    const auto plain = [sep](QChar c) { return c != sep && c != u'\r' && c != u'\n' && !c.isNull(); };
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = p[i];
+    const auto copy = [&](qsizetype at, qsizetype count) {
+        if (w != at)
+            std::memmove(p + w, p + at, size_t(count));
+        w += count;
+    };
+    const auto plain = [sep](char c) { return c != sep && c != '\r' && c != '\n' && c != '\0'; };
+    for (qsizetype i = from; i < n;) {
+        const char c = p[i];
         if (quoted) {
-            if (c == u'"') {
-                if (i + 1 < n && p[i + 1] == u'"') {
-                    out.text += u'"';
+            if (c == '"') {
+                if (i + 1 < n && p[i + 1] == '"') {
+                    p[w++] = '"';
                     i += 2;
                 } else {
                     quoted = false;
                     ++i;
                 }
-            } else if (c == u'\r' || c == u'\n') {
+            } else if (c == '\r' || c == '\n') {
                 // A line break inside a name: one space, however the line ends.
-                if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+                if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
                     ++i;
                 ++i;
                 ++line;
-                out.text += u' ';
-            } else if (c.isNull()) {
-                out.text += u' ';
+                p[w++] = ' ';
+            } else if (c == '\0') {
+                p[w++] = ' ';
                 ++i;
             } else {
                 qsizetype j = i + 1;
-                while (j < n && p[j] != u'"' && p[j] != u'\r' && p[j] != u'\n' && !p[j].isNull())
+                while (j < n && p[j] != '"' && p[j] != '\r' && p[j] != '\n' && p[j] != '\0')
                     ++j;
-                out.text.append(p + i, j - i);
+                copy(i, j - i);
                 i = j;
             }
             continue;
         }
-        if (c == u'"' && out.text.size() == fieldStart() && !wasQuoted) {
+        if (c == '"' && w == fieldStart() && !wasQuoted) {
             quoted = wasQuoted = any = true;
             ++i;
         } else if (c == sep) {
             any = true;
             endField();
             ++i;
-        } else if (c == u'\r' || c == u'\n') {
-            if (c == u'\r' && i + 1 < n && p[i + 1] == u'\n')
+        } else if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
             ++i;
             endRow();
             rowLine = ++line;
         } else {
             any = true;
-            // The field is not empty after this character, so a quote further on is an ordinary one.
-            out.text += c.isNull() ? QChar(u' ') : c;
+            // The field is not empty after this byte, so a quote further on is an ordinary one.
+            p[w++] = c == '\0' ? ' ' : c;
             qsizetype j = i + 1;
             while (j < n && plain(p[j]))
                 ++j;
-            out.text.append(p + i + 1, j - i - 1);
+            copy(i + 1, j - i - 1);
             i = j;
         }
     }
     const size_t first = out.rowEnds.empty() ? 0 : out.rowEnds.back();
-    if (any || out.text.size() > fieldStart() || out.ends.size() > first)
+    if (any || w > fieldStart() || out.ends.size() > first)
         endRow();
+    bytes.truncate(w);
+    out.bytes = std::move(bytes);
     return out;
 }
 
@@ -256,7 +270,6 @@ class CsvSource final : public ImportSource {
 public:
     explicit CsvSource(const QString& path) : path_(nativePath(path)) {
         CsvCells cells;
-        QChar separator;
         {
             QFile file(path_);
             if (!file.open(QIODevice::ReadOnly))
@@ -264,22 +277,14 @@ public:
             if (file.size() > kMaxCsvSize)
                 throw FileError(
                     QStringLiteral("Файл %1 слишком велик для списка товаров (%2 байт)").arg(path_).arg(file.size()));
-            QString text;
-            {
-                const QByteArray bytes = file.readAll();
-                if (file.error() != QFileDevice::NoError)
-                    throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
-                const CsvLayout layout = detectCsvLayout(bytes);
-                encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
-                separator = layout.separator;
-                if (layout.utf8) {
-                    QStringDecoder utf8(QStringDecoder::Utf8); // drops a byte-order mark
-                    text = utf8(bytes);
-                } else {
-                    text = cp1251::decode(bytes);
-                }
-            }
-            cells = splitCsv(text, separator);
+            QByteArray bytes = file.readAll();
+            if (file.error() != QFileDevice::NoError)
+                throw FileError(QStringLiteral("Не удается прочитать файл %1: %2").arg(path_, file.errorString()));
+            const CsvLayout layout = detectCsvLayout(bytes);
+            encoding_ = layout.utf8 ? QStringLiteral("UTF-8") : QStringLiteral("Windows-1251");
+            // A UTF-8 byte-order mark is no text.
+            const qsizetype from = layout.utf8 && bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+            cells = splitCsv(std::move(bytes), from, char(layout.separator.unicode()), layout.utf8);
         }
         if (cells.rowCount() == 0)
             throw FileError(
@@ -304,7 +309,6 @@ public:
         cells.lines.removeFirst();
         cells.rowEnds.clear();
         cells.rowEnds.shrink_to_fit();
-        cells.text.squeeze();
         width_ = width;
         cells_ = std::move(cells);
     }
@@ -337,7 +341,8 @@ private:
 } // namespace
 
 QList<QStringList> parseCsv(const QString& text, QChar sep, QList<int>* lines) {
-    const CsvCells cells = splitCsv(text, sep);
+    Q_ASSERT(sep.unicode() < 0x80);
+    const CsvCells cells = splitCsv(text.toUtf8(), 0, char(sep.unicode()), true);
     QList<QStringList> rows;
     rows.reserve(qsizetype(cells.rowCount()));
     for (size_t r = 0; r < cells.rowCount(); ++r) {

@@ -60,6 +60,7 @@ CsvLayout detectCsvLayout(const QByteArray& bytes);
 // A CSV file's rows as the reader splits them: fields by `sep`, quotes doubled inside quoted
 // fields; a line break or NUL inside a quoted field becomes a space (and a NUL outside quotes
 // too). `lines` receives the physical line each row starts on (1-based). Empty lines are no rows.
+// `sep` is one of the separators detectCsvLayout() finds (';', tab or ',').
 QList<QStringList> parseCsv(const QString& text, QChar sep, QList<int>* lines = nullptr);
 
 } // namespace torgal

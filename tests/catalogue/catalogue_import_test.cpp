@@ -222,6 +222,24 @@ TEST(ImportSource, CsvNulAndLineBreaksInsideANameBecomeSpaces) {
     EXPECT_EQ(s->where(0), "строка 2");
 }
 
+// Damaged UTF-8 beside a separator or a quote becomes replacement characters (one per byte) in its
+// own field: the separators and quotes around it still split the line.
+TEST(ImportSource, CsvDamagedUtf8StaysInItsField) {
+    test::TempHome home;
+    test::writeAll(home.file("list.csv"), "Наименование;Цена;Ед\r\n"
+                                          "Ча\xD0;1;\xE2\x82\r\n"
+                                          "\"\xE2\x82\";2;шт\r\n"
+                                          "\xFF\"\xD0\";3;\"\xD0\"\"\"\r\n");
+    const auto s = openImportSource(home.file("list.csv"));
+    ASSERT_EQ(s->recordCount(), 3);
+    const QString bad(QChar(0xFFFD));
+    const QStringList expected[] = {
+        {"Ча" + bad, "1", bad + bad}, {bad + bad, "2", "шт"}, {bad + "\"" + bad + "\"", "3", bad + "\""}};
+    for (int r = 0; r < 3; ++r)
+        for (int f = 0; f < 3; ++f)
+            EXPECT_EQ(s->text(r, f), expected[r][f]) << "record " << r << " field " << f;
+}
+
 TEST(ImportSource, CsvSplittingRules) {
     const struct {
         QString text;
