@@ -32,15 +32,17 @@ struct DbfReader::Impl : RecordCodec {
         return TableError(QStringLiteral("Таблица %1 изменилась во время чтения: файл стал короче").arg(file()));
     }
 
-    // Reads the chunk that starts at physical record `first`.
+    // Reads the chunk that starts at physical record `first`: as many whole records as are there,
+    // at least that one.
     void load(quint32 first) {
         chunkCount = 0;
         const quint32 n = std::min(chunkRecords, declared - first);
-        const size_t bytes = size_t(n) * size_t(recLen);
-        if (table->readUpTo(buffer.get(), bytes, headerLen + qint64(first) * recLen) < bytes)
+        const size_t got =
+            table->readUpTo(buffer.get(), size_t(n) * size_t(recLen), headerLen + qint64(first) * recLen);
+        if (got < size_t(recLen))
             throw shrank();
         chunkFirst = first;
-        chunkCount = n;
+        chunkCount = quint32(got / size_t(recLen));
     }
 
     // One pass over the deletion flags: the live count and, when needed, where each live record is.
