@@ -1,6 +1,7 @@
 #include "catalogue/import_source.h"
 
 #include "data/codec.h"
+#include "data/dbf_reader.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 #include "data/formats.h"
@@ -51,9 +52,8 @@ long double textNumber(const QString& text, const QString& file, int record, con
 
 class DbfSource final : public ImportSource {
 public:
-    explicit DbfSource(const QString& path) : path_(nativePath(path)) {
-        const QFileInfo fi(path_);
-        table_.open(fi.absolutePath(), fi.fileName());
+    explicit DbfSource(const QString& path)
+        : path_(nativePath(path)), table_(QFileInfo(path_).absolutePath(), QFileInfo(path_).fileName()) {
         for (const FieldDef& def : table_.fieldDefs()) {
             // The kinds the database layer shows as floating-point or 32-bit integer fields;
             // automatic counters are neither.
@@ -80,7 +80,8 @@ public:
 
 private:
     QString path_;
-    mutable DbfTable table_; // only the cursor moves; nothing is ever written
+    // Read record by record: a supplier's list can be far larger than the catalogue made of it.
+    mutable DbfReader table_; // only the current record moves; nothing is ever written
     QList<SourceField> fields_;
 };
 

@@ -5,7 +5,15 @@
 
 #include <QDir>
 
+#include <QFile>
+
+#include <cerrno>
 #include <cmath>
+#include <limits>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace torgal {
 
@@ -290,6 +298,86 @@ QByteArray newHeader(const QString& path, const QList<FieldDef>& fieldList, cons
     header[29] = char(kLdidWin1251);
     header[header.size() - 1] = 0x0D;
     return header;
+}
+
+// Reading a table file ------------------------------------------------------------------------
+
+TableFile::TableFile(const QString& path, const QString& file) : file_(file) {
+    const QByteArray encoded = QFile::encodeName(path);
+    fd_ = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        const int err = errno;
+        if (err == ENOENT)
+            throw TableError(QStringLiteral("Таблица %1 не найдена").arg(file));
+        throw TableError(QStringLiteral("Не удалось открыть таблицу %1: %2").arg(file, systemErrorText(err)));
+    }
+}
+
+TableFile::~TableFile() { ::close(fd_); }
+
+size_t TableFile::readUpTo(void* buf, size_t size, qint64 at) const {
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd_, static_cast<char*>(buf) + done, size - done, off_t(at) + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw TableError(QStringLiteral("Не удалось прочитать таблицу %1: %2").arg(file_, systemErrorText(errno)));
+        if (n == 0)
+            break;
+        done += size_t(n);
+    }
+    return done;
+}
+
+void TableFile::readAt(void* buf, size_t size, qint64 at) const {
+    if (readUpTo(buf, size, at) < size)
+        throw TableError(QStringLiteral("Не удалось прочитать таблицу %1: %2").arg(file_, systemErrorText(EIO)));
+}
+
+TableHeader readTableHeader(const TableFile& table) {
+    const QString& name = table.file();
+    auto broken = [&](const QString& why) { return dbf::broken(name, why); };
+
+    struct stat st {};
+    if (::fstat(table.fd(), &st) != 0)
+        throw TableError(QStringLiteral("Не удалось прочитать таблицу %1: %2").arg(name, systemErrorText(errno)));
+    if (!S_ISREG(st.st_mode))
+        throw TableError(QStringLiteral("%1 не является файлом таблицы").arg(name));
+    TableHeader h;
+    h.fileSize = st.st_size;
+    if (h.fileSize < 32)
+        throw broken(QStringLiteral("заголовок короче 32 байт (размер файла %1)").arg(h.fileSize));
+
+    unsigned char fixed[32];
+    table.readAt(fixed, 32, 0);
+    const unsigned char version = fixed[0];
+    h.declared = loadLE32(reinterpret_cast<const char*>(fixed + 4));
+    const int headerLen = fixed[8] | (fixed[9] << 8);
+    h.recLen = fixed[10] | (fixed[11] << 8);
+    h.level7 = (version & 0x07) == 0x04;
+    h.foxPro = isFoxPro(version);
+    const int descStart = h.level7 ? 68 : 32;
+
+    if (headerLen < descStart + 1)
+        throw broken(QStringLiteral("длина заголовка %1 слишком мала").arg(headerLen));
+    if (headerLen > h.fileSize)
+        throw broken(QStringLiteral("длина заголовка %1 больше размера файла %2").arg(headerLen).arg(h.fileSize));
+    if (fixed[15] != 0 && !h.foxPro)
+        throw TableError(QStringLiteral("Таблица %1 зашифрована и не может быть прочитана").arg(name));
+
+    h.bytes.resize(headerLen);
+    table.readAt(h.bytes.data(), size_t(headerLen), 0);
+    parseDescriptors(h.bytes, h.level7, h.foxPro, h.recLen, name, h.defs, h.info);
+    const qint64 needed = qint64(headerLen) + qint64(h.declared) * h.recLen;
+    if (needed > h.fileSize)
+        throw broken(QStringLiteral("файл обрезан: для %1 записей нужно %2 байт, а в файле %3")
+                         .arg(h.declared)
+                         .arg(needed)
+                         .arg(h.fileSize));
+    if (h.declared > quint32(std::numeric_limits<int>::max() / 2))
+        throw broken(QStringLiteral("слишком много записей (%1)").arg(h.declared));
+    return h;
 }
 
 } // namespace dbf

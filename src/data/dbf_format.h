@@ -242,4 +242,46 @@ TableError broken(const QString& file, const QString& why);
 void parseDescriptors(const QByteArray& header, bool level7, bool foxPro, int recLen, const QString& file,
                       QList<FieldDef>& defs, std::vector<FieldInfo>& info);
 
+// A table file open for reading, closed with the object. `file` is the name the messages give
+// it. TableError "Таблица … не найдена" for a missing file, with the system's reason otherwise.
+class TableFile {
+public:
+    TableFile(const QString& path, const QString& file);
+    ~TableFile();
+    TableFile(const TableFile&) = delete;
+    TableFile& operator=(const TableFile&) = delete;
+
+    // Reads up to `size` bytes at `at` (retrying when interrupted) and says how many there were:
+    // fewer only at the end of the file. TableError naming the file when the system fails.
+    size_t readUpTo(void* buf, size_t size, qint64 at) const;
+    // Exactly `size` bytes at `at`; TableError naming the file when there are fewer.
+    void readAt(void* buf, size_t size, qint64 at) const;
+    const QString& file() const { return file_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    QString file_;
+};
+
+// A table's header as read and checked by every reader of tables, so that all give the same
+// verdict on a damaged file.
+struct TableHeader {
+    QByteArray bytes; // the whole header as stored
+    bool level7 = false;
+    bool foxPro = false;
+    int recLen = 0;
+    quint32 declared = 0; // records the header declares, deleted ones included
+    qint64 fileSize = 0;
+    QList<FieldDef> defs;
+    std::vector<FieldInfo> info;
+
+    int length() const { return int(bytes.size()); } // where the first record starts
+};
+
+// Reads and checks the header of `table`: a regular file, long enough for its header and for
+// the records the header declares, not encrypted, with descriptors that add up. TableError naming
+// the file otherwise.
+TableHeader readTableHeader(const TableFile& table);
+
 } // namespace torgal::dbf

@@ -14,14 +14,8 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <limits>
 #include <vector>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace torgal {
 
@@ -111,83 +105,27 @@ struct DbfTable::Impl : dbf::RecordCodec {
 
     // Files --------------------------------------------------------------------------------
 
-    TableError broken(const QString& why) const { return dbf::broken(file(), why); }
     void load(const QString& filePath);
     void write();
 };
 
 void DbfTable::Impl::load(const QString& filePath) {
     path = filePath;
-    const QString name = file();
-
-    const QByteArray encoded = QFile::encodeName(filePath);
-    const int fd = ::open(encoded.constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int err = errno;
-        if (err == ENOENT)
-            throw TableError(QStringLiteral("Таблица %1 не найдена").arg(name));
-        throw TableError(QStringLiteral("Не удалось открыть таблицу %1: %2").arg(name, systemErrorText(err)));
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-
-    auto readAt = [&](void* buf, size_t size, off_t at) {
-        size_t done = 0;
-        while (done < size) {
-            const ssize_t n = ::pread(fd, static_cast<char*>(buf) + done, size - done, at + off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                throw TableError(QStringLiteral("Не удалось прочитать таблицу %1: %2")
-                                     .arg(name, systemErrorText(n < 0 ? errno : EIO)));
-            done += size_t(n);
-        }
-    };
-
-    struct stat st {};
-    if (::fstat(fd, &st) != 0)
-        throw TableError(QStringLiteral("Не удалось прочитать таблицу %1: %2").arg(name, systemErrorText(errno)));
-    if (!S_ISREG(st.st_mode))
-        throw TableError(QStringLiteral("%1 не является файлом таблицы").arg(name));
-    const qint64 fileSize = st.st_size;
-    if (fileSize < 32)
-        throw broken(QStringLiteral("заголовок короче 32 байт (размер файла %1)").arg(fileSize));
-
-    unsigned char fixed[32];
-    readAt(fixed, 32, 0);
-    const unsigned char version = fixed[0];
-    const quint32 declared = loadLE32(reinterpret_cast<const char*>(fixed + 4));
-    const int headerLen = fixed[8] | (fixed[9] << 8);
-    recLen = fixed[10] | (fixed[11] << 8);
-    level7 = (version & 0x07) == 0x04;
-    foxPro = isFoxPro(version);
-    const int descStart = level7 ? 68 : 32;
-
-    if (headerLen < descStart + 1)
-        throw broken(QStringLiteral("длина заголовка %1 слишком мала").arg(headerLen));
-    if (headerLen > fileSize)
-        throw broken(QStringLiteral("длина заголовка %1 больше размера файла %2").arg(headerLen).arg(fileSize));
-    if (fixed[15] != 0 && !foxPro)
-        throw TableError(QStringLiteral("Таблица %1 зашифрована и не может быть прочитана").arg(name));
-
-    header.resize(headerLen);
-    readAt(header.data(), size_t(headerLen), 0);
-    parseDescriptors(header, level7, foxPro, recLen, file(), defs, info);
+    const TableFile table(filePath, file());
+    TableHeader h = readTableHeader(table);
+    header = std::move(h.bytes);
+    level7 = h.level7;
+    foxPro = h.foxPro;
+    recLen = h.recLen;
+    defs = std::move(h.defs);
+    info = std::move(h.info);
     byName.build(defs);
-    const qint64 needed = qint64(headerLen) + qint64(declared) * recLen;
-    if (needed > fileSize)
-        throw broken(QStringLiteral("файл обрезан: для %1 записей нужно %2 байт, а в файле %3")
-                         .arg(declared)
-                         .arg(needed)
-                         .arg(fileSize));
-    if (declared > quint32(std::numeric_limits<int>::max() / 2))
-        throw broken(QStringLiteral("слишком много записей (%1)").arg(declared));
+    const quint32 declared = h.declared;
+    const int headerLen = int(header.size());
 
     data.resize(size_t(declared) * size_t(recLen));
     if (data.size() > 0)
-        readAt(data.data(), data.size(), headerLen);
+        table.readAt(data.data(), data.size(), headerLen);
     // Drop deleted records, compacting in place.
     size_t live = 0;
     for (size_t i = 0; i < declared; ++i) {
@@ -393,12 +331,7 @@ qint64 DbfTable::asInteger(int f) const { return d->whole(f, d->current(f)); }
 long double DbfTable::asFloat(int f) const { return d->number(f, d->current(f)); }
 QDate DbfTable::asDate(int f) const { return d->date(f, d->current(f)); }
 QDateTime DbfTable::asDateTime(int f) const { return d->dateTime(f, d->current(f)); }
-bool DbfTable::asBool(int f) const {
-    const char* p = d->current(f);
-    if (d->info[size_t(f)].codec == Codec::Logical)
-        return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
-    return d->number(f, p) != 0;
-}
+bool DbfTable::asBool(int f) const { return d->truth(f, d->current(f)); }
 bool DbfTable::isNull(int f) const { return d->null(f, d->current(f)); }
 
 QString DbfTable::asString(QAnyStringView field) const { return asString(d->field(field)); }

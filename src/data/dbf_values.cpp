@@ -231,6 +231,12 @@ QString RecordCodec::text(int f, const char* p) const {
     return {};
 }
 
+bool RecordCodec::truth(int f, const char* p) const {
+    if (info[size_t(f)].codec == Codec::Logical)
+        return *p == 'T' || *p == 't' || *p == 'Y' || *p == 'y';
+    return number(f, p) != 0;
+}
+
 bool RecordCodec::null(int f, const char* p) const {
     const FieldInfo& fi = info[size_t(f)];
     switch (fi.codec) {

@@ -36,6 +36,7 @@ struct RecordCodec {
     QDateTime dateTime(int f, const char* p) const;
     QString text(int f, const char* p) const;
     bool null(int f, const char* p) const;
+    bool truth(int f, const char* p) const; // L: T/t/Y/y; numbers: not zero
     void putText(int f, char* p, QStringView s) const;
     // A number right-aligned in a numeric field as the writer formats it; one too wide is an error.
     template <typename T> void putNumber(int f, char* p, T v) const;

@@ -1,8 +1,10 @@
 // The table reader on any bytes: opening and reading every field either works or raises one of
-// our errors. A table that was read is written back and must read the same.
+// our errors. A table that was read is written back and must read the same. The record-by-record
+// reader (through a small buffer) gives the same verdict and the same values as the table.
 
 #include "fuzz_support.h"
 
+#include "data/dbf_reader.h"
 #include "data/dbf_table.h"
 #include "data/errors.h"
 
@@ -12,8 +14,9 @@ using namespace torgal;
 
 namespace {
 
-// Every field of every record as each reader gives it ("!" for a value the reader refuses).
-QStringList contents(DbfTable& t) {
+// Every field of every record as each reader gives it ("!" for a value the reader refuses, followed
+// by why when `why`).
+template <class Table> QStringList contents(Table& t, bool why = false) {
     QStringList out;
     out << QString::number(t.recordCount()) << QString::number(t.fieldCount());
     for (const FieldDef& f : t.fieldDefs())
@@ -21,11 +24,12 @@ QStringList contents(DbfTable& t) {
     auto read = [&](auto&& get) {
         try {
             out << get();
-        } catch (const ConversionError&) {
-            out << QStringLiteral("!");
+        } catch (const ConversionError& e) {
+            out << (why ? QStringLiteral("!") + e.text() : QStringLiteral("!"));
         }
     };
-    for (t.first(); !t.eof(); t.next()) {
+    for (int r = 0; r < t.recordCount(); ++r) {
+        t.moveTo(r);
         for (int f = 0; f < t.fieldCount(); ++f) {
             read([&] { return t.asString(f); });
             read([&] { return QString::number(t.asInteger(f)); });
@@ -38,6 +42,15 @@ QStringList contents(DbfTable& t) {
     return out;
 }
 
+// The table's contents or the message it was refused with.
+template <class Open> QStringList verdict(Open&& open) {
+    try {
+        return open();
+    } catch (const Error& e) {
+        return {QStringLiteral("refused"), e.text()};
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -45,6 +58,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QString path = fuzz::file(QStringLiteral("T.DBF"));
     fuzz::removeFile(fuzz::file(QStringLiteral("T.MDX")));
     fuzz::writeFile(path, QByteArrayView(reinterpret_cast<const char*>(data), qsizetype(size)));
+
+    // Three records a chunk at most, so that longer tables take several.
+    const QStringList whole = verdict([&] {
+        DbfTable t;
+        t.open(dir, QStringLiteral("T.DBF"));
+        return contents(t, true);
+    });
+    const QStringList streamed = verdict([&] {
+        DbfReader r(dir, QStringLiteral("T.DBF"), 3 * 64);
+        return contents(r, true);
+    });
+    if (streamed != whole)
+        fuzz::broken("the record-by-record reader reads as the table", whole.join(u'|') + u'\n' + streamed.join(u'|'));
 
     QStringList before;
     try {
