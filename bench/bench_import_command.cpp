@@ -1,17 +1,18 @@
 // The catalogue import as a nightly script runs it: the whole `torgal-base import --replace`
 // process (start included) over a base whose catalogue holds as many products as the list,
 // against the floor: a process of our own that writes the same SPR.DBF and SPR.MDX with the
-// table layer (create, append every record, close), into the same base. Both start from the base as
-// made, put back and on disk before each run. Wall time of each child process, and its peak
-// resident memory (as /usr/bin/time reports it) as the counter peak_MiB.
+// table layer (create, append every record, close), into the same base; the two run in pairs (see
+// runImport). Both start from the base as made, put back and on disk before each run. Wall time of
+// each child process, and the import's peak resident memory (as /usr/bin/time reports it) as the
+// counter peak_MiB.
 // Goals: the import within 1.3 times the floor, linear in the records, at most 220 MiB at 200,000.
 //
 //   build-rel/bench/bench_import_command [--benchmark_filter=...]
 //   TORGAL_BASE_BINARY=/path/to/torgal-base build-rel/bench/bench_import_command   (another build)
 //   build-rel/bench/bench_import_command --fixture DIR N   (leaves the base and lists in DIR, to profile)
 //
-// The floor's SPR.DBF (and SHK.DBF) are compared with the import's once per case: they must be the
-// same bytes. The imports with barcodes compare with BM_FloorWithBarcodes, which writes SHK.DBF too.
+// The floor's SPR.DBF (and SHK.DBF) are compared with the import's: they must be the same bytes.
+// For the imports with barcodes the floor writes SHK.DBF too.
 #include "catalogue/barcodes.h"
 #include "data/base_tables.h"
 #include "data/codec.h"
@@ -233,29 +234,16 @@ void report(benchmark::State& state, const ChildRun& run) {
     state.counters["cpu_s"] = run.cpuSeconds;
 }
 
-void runFloor(benchmark::State& state, bool withBarcodes) {
-    Fixture& f = fixture(int(state.range(0)));
-    ChildRun run;
-    for (auto _ : state) {
-        // The floor replaces the same old catalogue as the import does, from the same start.
-        state.PauseTiming();
-        f.restore();
-        state.ResumeTiming();
-        run = runChild(
-            {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", f.base.toStdString(), std::to_string(f.n)},
-            f.home);
-        if (run.status != 0) {
-            state.SkipWithError("the floor failed");
-            return;
-        }
-        state.SetIterationTime(run.seconds);
-    }
-    report(state, run);
+// The floor's process: it replaces the fixture's old catalogue with the one the list makes.
+ChildRun runFloor(const Fixture& f, bool withBarcodes, const QString& dir) {
+    return runChild({selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", dir.toStdString(), std::to_string(f.n)},
+                    f.home);
 }
 
-void BM_Floor(benchmark::State& state) { runFloor(state, false); }
-void BM_FloorWithBarcodes(benchmark::State& state) { runFloor(state, true); }
-
+// Each repetition runs the import and its floor one right after the other, each from the base as
+// made, in turns which goes first: the machine's state drifts over the minutes of a run (writing
+// back, memory handed back to the host), and a pair sees the same state. The time is the import's;
+// floor_ms is the floor's and ratio the import's over the floor's, each the median over the pairs.
 void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
     Fixture& f = fixture(int(state.range(0)));
     std::string map = csv ? "name=Наименование,price=Цена,unit=Ед,capacity=Емкость,maker=Производитель,"
@@ -264,30 +252,41 @@ void runImport(benchmark::State& state, bool csv, bool withBarcodes) {
     if (withBarcodes)
         map += csv ? ",barcode=Штрихкод" : ",barcode=EAN";
     const std::string list = (csv ? f.csvList : f.dbfList).toStdString();
-    ChildRun run;
+    static int pairs = 0;
+    const bool floorFirst = pairs++ % 2 == 0;
+    ChildRun run, floor;
     for (auto _ : state) {
-        state.PauseTiming();
-        f.restore();
-        state.ResumeTiming();
-        run = runChild({torgalBase(), "import", f.base.toStdString(), list, "--replace", "--map", map}, f.home);
-        if (run.status != 0) {
-            state.SkipWithError("the import failed");
+        for (int turn = 0; turn < 2; ++turn) {
+            state.PauseTiming();
+            f.restore();
+            if (turn == 0 ? floorFirst : !floorFirst) {
+                floor = runFloor(f, withBarcodes, f.base);
+                state.ResumeTiming();
+                continue;
+            }
+            state.ResumeTiming();
+            run = runChild({torgalBase(), "import", f.base.toStdString(), list, "--replace", "--map", map}, f.home);
+        }
+        if (run.status != 0 || floor.status != 0) {
+            state.SkipWithError(run.status != 0 ? "the import failed" : "the floor failed");
             return;
         }
         state.SetIterationTime(run.seconds);
     }
-    // The floor writes what the import wrote.
+    report(state, run);
+    state.counters["floor_ms"] = floor.seconds * 1000;
+    state.counters["ratio"] = run.seconds / floor.seconds;
+    // The floor writes what the import wrote: checked after a pair whose import went last.
+    if (!floorFirst)
+        return;
     const QString floorDir = f.dir.filePath("check");
     QDir().mkpath(floorDir);
     const auto same = [&](const QString& table) {
         return readAll(DbfTable::resolve(floorDir, table)) == readAll(DbfTable::resolve(f.base, table));
     };
-    const ChildRun floor = runChild(
-        {selfPath(), withBarcodes ? "--floor-barcodes" : "--floor", floorDir.toStdString(), std::to_string(f.n)},
-        f.home);
-    if (floor.status != 0 || !same(tables::kCatalogue) || (withBarcodes && !same(barcodes::kTable)))
+    const ChildRun check = runFloor(f, withBarcodes, floorDir);
+    if (check.status != 0 || !same(tables::kCatalogue) || (withBarcodes && !same(barcodes::kTable)))
         state.SkipWithError("the floor's tables differ from the import's");
-    report(state, run);
 }
 
 void BM_ImportDbf(benchmark::State& state) { runImport(state, false, false); }
@@ -300,8 +299,6 @@ void sizes(benchmark::internal::Benchmark* b) {
     b->ReportAggregatesOnly(true)->ComputeStatistics(
         "max", [](const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); });
 }
-BENCHMARK(BM_Floor)->Apply(sizes);
-BENCHMARK(BM_FloorWithBarcodes)->Apply(sizes);
 BENCHMARK(BM_ImportDbf)->Apply(sizes);
 BENCHMARK(BM_ImportCsv)->Apply(sizes);
 BENCHMARK(BM_ImportDbfWithBarcodes)->Apply(sizes);

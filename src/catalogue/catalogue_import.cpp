@@ -236,6 +236,9 @@ ImportResult importReplacing(const QString& baseDir, std::unique_ptr<ImportSourc
     auto reader = std::make_unique<RecordReader>(*source, mapping, result);
     DbfTable spr; // dropped unwritten on any failure
     spr.open(baseDir, tables::kCatalogue);
+    // The old records are in memory now, and the file is read no more: its cached copy would only
+    // hold memory the new catalogue is written through.
+    forgetCachedContents(spr.path());
     upgradeCatalogue(spr);
     if (withOldCatalogue)
         withOldCatalogue(spr);

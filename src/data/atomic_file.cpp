@@ -236,6 +236,14 @@ bool syncFolder(const QString& dir) {
     return ok;
 }
 
+void forgetCachedContents(const QString& path) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+}
+
 FileGroup::FileGroup(const QString& dir) : dir_(canonicalDir(dir)), outer_(innermost) { innermost = this; }
 
 FileGroup::~FileGroup() {

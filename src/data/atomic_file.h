@@ -134,4 +134,9 @@ bool completePendingCommit(const QString& dir);
 // Syncs a folder to disk after files were made, renamed or removed in it; false when it failed.
 bool syncFolder(const QString& dir);
 
+// Tells the system that the cached contents of `path` will not be read again (a table read whole
+// that is about to be replaced), so its memory serves the writing of the new one. The file itself
+// is untouched. Best effort: nothing happens where the system does not take the hint.
+void forgetCachedContents(const QString& path);
+
 } // namespace torgal
