@@ -75,12 +75,12 @@ struct DbfReader::Impl : RecordCodec {
 
     void checkIndex(int f) const {
         if (f < 0 || f >= int(info.size()))
-            throw TableError(QStringLiteral("В таблице %1 нет поля с номером %2").arg(file()).arg(f + 1));
+            noFieldNumber(f);
     }
     const char* current(int f) const {
         checkIndex(f);
         if (count == 0)
-            throw TableError(QStringLiteral("Таблица %1 пуста: нет текущей записи").arg(file()));
+            noCurrentRecord();
         if (!record)
             throw shrank();
         return record + info[size_t(f)].offset;
@@ -116,14 +116,13 @@ int DbfReader::fieldIndex(QAnyStringView name) const { return d->byName.find(nam
 int DbfReader::requireField(QAnyStringView name) const {
     const int f = d->byName.find(name);
     if (f < 0)
-        throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(d->file(), name.toString()));
+        d->noField(name);
     return f;
 }
 
 void DbfReader::moveTo(int recNo) {
     if (recNo < 0 || recNo >= d->count)
-        throw TableError(
-            QStringLiteral("В таблице %1 нет записи %2 (записей: %3)").arg(d->file()).arg(recNo + 1).arg(d->count));
+        d->noRecord(recNo, d->count);
     const quint32 at = d->physical.empty() ? quint32(recNo) : d->physical[size_t(recNo)];
     d->cursor = recNo;
     // Unsigned: a record before the chunk is far beyond it too.

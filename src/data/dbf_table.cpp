@@ -82,18 +82,18 @@ struct DbfTable::Impl : dbf::RecordCodec {
         requireOpen();
         const int f = byName.find(name);
         if (f < 0)
-            throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(file(), name.toString()));
+            noField(name);
         return f;
     }
     void checkIndex(int f) const {
         requireOpen();
         if (f < 0 || f >= int(info.size()))
-            throw TableError(QStringLiteral("В таблице %1 нет поля с номером %2").arg(file()).arg(f + 1));
+            noFieldNumber(f);
     }
     const char* current(int f) const {
         checkIndex(f);
         if (count == 0)
-            throw TableError(QStringLiteral("Таблица %1 пуста: нет текущей записи").arg(file()));
+            noCurrentRecord();
         return rec(cursor) + info[size_t(f)].offset;
     }
     char* currentForWrite(int f) {
@@ -319,8 +319,7 @@ int DbfTable::recNo() const { return d->cursor; }
 void DbfTable::moveTo(int recNo) {
     d->requireOpen();
     if (recNo < 0 || recNo >= d->count)
-        throw TableError(
-            QStringLiteral("В таблице %1 нет записи %2 (записей: %3)").arg(d->file()).arg(recNo + 1).arg(d->count));
+        d->noRecord(recNo, d->count);
     d->editing = false;
     d->cursor = recNo;
     d->eof = false;

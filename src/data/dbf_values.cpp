@@ -51,6 +51,22 @@ namespace dbf {
 
 QString RecordCodec::file() const { return QDir::toNativeSeparators(path); }
 
+void RecordCodec::noField(QAnyStringView name) const {
+    throw TableError(QStringLiteral("В таблице %1 нет поля %2").arg(file(), name.toString()));
+}
+
+void RecordCodec::noFieldNumber(int f) const {
+    throw TableError(QStringLiteral("В таблице %1 нет поля с номером %2").arg(file()).arg(f + 1));
+}
+
+void RecordCodec::noCurrentRecord() const {
+    throw TableError(QStringLiteral("Таблица %1 пуста: нет текущей записи").arg(file()));
+}
+
+void RecordCodec::noRecord(int recNo, int count) const {
+    throw TableError(QStringLiteral("В таблице %1 нет записи %2 (записей: %3)").arg(file()).arg(recNo + 1).arg(count));
+}
+
 void RecordCodec::garbage(int f, const char* p) const {
     const FieldInfo& fi = info[size_t(f)];
     const QString raw = cp1251::decode(QByteArrayView(p, fi.width)).trimmed();

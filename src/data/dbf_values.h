@@ -5,6 +5,7 @@
 
 #include "data/dbf_format.h"
 
+#include <QAnyStringView>
 #include <QDate>
 #include <QDateTime>
 #include <QList>
@@ -30,6 +31,11 @@ struct RecordCodec {
     [[noreturn]] void tooWide(int f, const QString& value) const;
     [[noreturn]] void notNumber(int f, const QString& value) const;
     [[noreturn]] void wrongKind(int f, const char* what) const;
+    // The lookups every reader of a table refuses in the same words.
+    [[noreturn]] void noField(QAnyStringView name) const;
+    [[noreturn]] void noFieldNumber(int f) const;
+    [[noreturn]] void noCurrentRecord() const;
+    [[noreturn]] void noRecord(int recNo, int count) const;
     long double number(int f, const char* p) const;
     qint64 whole(int f, const char* p) const;
     QDate date(int f, const char* p) const;
