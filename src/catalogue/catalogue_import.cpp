@@ -151,10 +151,12 @@ private:
                 QStringLiteral("Импорт остановлен, справочник не изменен. Запись %1 источника: ").arg(record + 1) +
                 why);
         };
-        const QString why = barcodes::problem(trimmed);
-        if (!why.isEmpty())
-            throw refuse(why);
-        const QString digits = trimmed.size() == 12 ? QStringLiteral("0") + trimmed : trimmed; // as normalized()
+        QString digits;
+        try {
+            digits = barcodes::normalized(trimmed);
+        } catch (const ConversionError& e) {
+            throw refuse(e.text());
+        }
         const auto [earlier, fresh] = seen_.try_emplace(barcodeKey(digits), record);
         if (!fresh)
             throw refuse(QStringLiteral("штрихкод %1 уже есть в записи %2").arg(digits).arg(earlier->second + 1));

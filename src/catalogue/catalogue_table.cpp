@@ -181,10 +181,10 @@ int sortByCode(StringGrid& grid, int follow) {
 
 void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
     // Everything that can fail is checked before the grid or the table changes.
-    const CatalogueWriter check(spr);
+    CatalogueWriter writer(spr);
     const QList<qint64> unsorted = codeValues(grid);
     for (int i = 0; i < unsorted.size(); ++i)
-        check.checkCode(unsorted[i], i + 1);
+        writer.checkCode(unsorted[i], i + 1);
 
     int current = sortByCode(grid, grid.row());
     const int n = grid.rowCount() - 1;
@@ -198,7 +198,6 @@ void SaveCatalogue(DbfTable& spr, StringGrid& grid, const QString& lastCode) {
         grid.setCurrent(grid.col(), current);
     const QList<qint64> codes = codeValues(grid);
 
-    CatalogueWriter writer(spr);
     for (int r = 1; r <= n; ++r)
         writer.put(r - 1, codes[r - 1], grid.rowTexts(r));
     writer.finish(n);

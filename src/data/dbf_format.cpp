@@ -4,7 +4,6 @@
 #include "data/mdx_index.h"
 
 #include <QDir>
-
 #include <QFile>
 
 #include <cerrno>
@@ -70,16 +69,6 @@ namespace dbf {
 namespace {
 QString nativePath(const QString& path) { return QDir::toNativeSeparators(path); }
 } // namespace
-
-const std::array<char, 0x500>& encodeTable() {
-    static const std::array<char, 0x500> table = [] {
-        std::array<char, 0x500> t{};
-        for (size_t u = 0; u < t.size(); ++u)
-            t[u] = cp1251::encodeChar(QChar(char16_t(u)));
-        return t;
-    }();
-    return table;
-}
 
 // O: big-endian IEEE double; non-negative values have the sign bit set, negative ones have every
 // bit inverted, so the bytes sort like the numbers (1.0 -> BF F0 00 ..).

@@ -13,7 +13,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -215,10 +214,6 @@ inline qint32 decodeIntBE(const char* p) { return qint32(loadBE32(p) ^ 0x8000000
 inline void encodeIntBE(char* p, qint32 v) { storeBE32(p, quint32(v) ^ 0x80000000u); }
 
 inline bool isFoxPro(unsigned char version) { return version == 0x30 || version == 0x31 || version == 0x32; }
-
-// Windows-1251 bytes of U+0000..U+04FF (Latin-1 and Cyrillic), memoised from the codec so the
-// writer does not go through its lookup for every character.
-const std::array<char, 0x500>& encodeTable();
 
 // O: big-endian IEEE double; non-negative values have the sign bit set, negative ones have every
 // bit inverted, so the bytes sort like the numbers (1.0 -> BF F0 00 ..).

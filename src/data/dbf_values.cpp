@@ -383,19 +383,23 @@ void RecordCodec::putDate(int f, char* p, const QDate& d) const {
 }
 
 namespace {
-bool isMemo(Codec c) { return c == Codec::MemoText || c == Codec::MemoBin; }
+// Memo fields hold a block number of a memo file the layer does not write.
+void refuseMemo(const RecordCodec& codec, int f) {
+    const Codec c = codec.info[size_t(f)].codec;
+    if (c == Codec::MemoText || c == Codec::MemoBin)
+        throw TableError(
+            QStringLiteral("Поле %1 таблицы %2 (memo) не записывается").arg(codec.defs[f].name, codec.file()));
+}
 } // namespace
 
 void RecordCodec::putStringValue(int f, char* p, const QString& s) const {
-    if (isMemo(info[size_t(f)].codec))
-        throw TableError(QStringLiteral("Поле %1 таблицы %2 (memo) не записывается").arg(defs[f].name, file()));
+    refuseMemo(*this, f);
     putString(f, p, s);
 }
 
 void RecordCodec::putValue(int f, char* p, const QVariant& value) const {
     const FieldInfo& fi = info[size_t(f)];
-    if (isMemo(fi.codec))
-        throw TableError(QStringLiteral("Поле %1 таблицы %2 (memo) не записывается").arg(defs[f].name, file()));
+    refuseMemo(*this, f);
     if (value.isNull() && value.typeId() != QMetaType::QString) {
         putBlank(f, p);
         return;
